@@ -7,13 +7,26 @@ namespace quorbit {
 
 double UnitConversionFactor(SessionContext ctx, const QString& lineUnit, const QString& articleUnit)
 {
+    return UnitConversionFactor(ctx.db, lineUnit, articleUnit);
+}
+
+double UnitConversionFactor(Database& db, const QString& lineUnit, const QString& articleUnit)
+{
+    const std::optional<double> factor = FindUnitConversionFactor(db, lineUnit, articleUnit);
+    if (!factor)
+        throw Refusal(QStringLiteral("No ha definido las conversiones de unidades de medidas."));
+    return *factor;
+}
+
+std::optional<double> FindUnitConversionFactor(Database& db, const QString& lineUnit, const QString& articleUnit)
+{
     if (lineUnit.trimmed().isEmpty() || lineUnit == articleUnit)
         return 1;
-    const auto conversion = ctx.db.row(
+    const auto conversion = db.row(
         QStringLiteral("SELECT unm_cantidad FROM unidades_medidas_conversion WHERE unm_codigo = ? AND unm_codigo_base = ?"),
         {lineUnit, articleUnit});
     if (!conversion)
-        throw Refusal(QStringLiteral("No ha definido las conversiones de unidades de medidas."));
+        return std::nullopt;
     return conversion->number(QStringLiteral("unm_cantidad"));
 }
 

@@ -7,6 +7,7 @@
 #include "session/SessionContext.h"
 
 #include <QString>
+#include <optional>
 
 // Small steps that every posting routine (invoices, sales returns, pre-invoices)
 // takes the same way.
@@ -18,6 +19,10 @@ namespace quorbit {
 // to exactly that base unit (unidades_medidas_conversion). A unit without that
 // conversion throws Refusal "No ha definido las conversiones de unidades de medidas.".
 double UnitConversionFactor(SessionContext ctx, const QString& lineUnit, const QString& articleUnit);
+double UnitConversionFactor(Database& db, const QString& lineUnit, const QString& articleUnit);
+// The same factor, nothing when the conversion is missing (a stored line read for
+// what it holds, which must not stop a posting).
+std::optional<double> FindUnitConversionFactor(Database& db, const QString& lineUnit, const QString& articleUnit);
 
 // Updates the row with the key, or inserts it with the key and the values when
 // there is none.

@@ -8,8 +8,10 @@
 #include "session/ExternalCodes.h"
 #include "session/ModuleParameters.h"
 #include "posting/PostingHelpers.h"
+#include "posting/SalePools.h"
 #include "posting/WarehouseStock.h"
 
+#include <QHash>
 #include <QList>
 
 #include <algorithm>
@@ -74,7 +76,8 @@ void ReadReturn(SessionContext ctx, ReturnPosting& rp)
         QVariantList(key) << QStringLiteral("P"));
     rp.lines = header ? ctx.db.rows(QStringLiteral(
                                         "SELECT dde.dde_item, dde.dde_fecha, dde.tpi_codigo, dde.art_codigo, "
-                                        "dde.unm_codigo, dde.dde_cantidad, dde.dde_costo_unitario, dde.dde_costo_total, "
+                                        "dde.unm_codigo, dde.dde_cantidad, dde.dde_precio, dde.dde_bruto, dde.dde_descuento, "
+                                        "dde.dde_costo_unitario, dde.dde_costo_total, "
                                         "dde.alm_codigo alm_codigo_detalle, art.art_codigo art_encontrado, "
                                         "art.unm_codigo unm_articulo, art.art_controla_existencia, art.art_ind_ensamblado "
                                         "FROM devoluciones_ventas_detalle dde "
@@ -239,11 +242,11 @@ void WriteInventoryHeader(SessionContext ctx, const ReturnPosting& rp)
                       {QStringLiteral("tri_estado"), kApplied}});
 }
 
-// The first invoice line of the article records the quantity returned; what is
-// returned beyond what was delivered counts as delivered and is no longer pending.
-// Computed in one statement from the stored values, so two return lines of the
-// same article both count. Returns that part beyond what was delivered: goods that
-// never left the warehouse.
+// An invoice line records `quantity` returned of it, in its own unit; what is returned
+// beyond what was delivered counts as delivered and is no longer pending. Computed in
+// one statement from the stored values, so two return lines of the same article both
+// count. Returns that part beyond what was delivered: goods that never left the
+// warehouse.
 double RecordReturnedQuantity(SessionContext ctx, const ReturnPosting& rp, qint64 invoiceItem, double quantity)
 {
     const QVariantList key{rp.company, rp.location, rp.referenceType, rp.referenceNumber, invoiceItem};
@@ -312,34 +315,92 @@ void ReturnLineToStock(SessionContext ctx, const ReturnPosting& rp, const Row& l
                       {QStringLiteral("dti_estado"), kApplied}});
 }
 
+// The invoice's lines as the posting records returned quantities on them.
+struct InvoiceLineToRecord {
+    qint64 item = 0;
+    QString article;
+    double unitFactor = 1;  // base units in one unit of the line
+    double room = 0;        // dfa_cantidad less dfa_cantidad_devuelta
+    bool onDeliveryNotes = false;
+};
+
+// A return line's quantity is recorded on the lines of the pool it takes from, the
+// pool's lines in item order, or, for a line that names no pool, on the article's
+// lines in item order: each in its own unit, never above what is left of its
+// quantity. Returns what of it (in the return line's unit) had never been delivered.
+double RecordReturnLine(SessionContext ctx, const ReturnPosting& rp, const SalePools& pools,
+                        QHash<qint64, InvoiceLineToRecord>& invoiceLines, const QList<qint64>& articleItems,
+                        const Row& line)
+{
+    const double returned = line.number(QStringLiteral("dde_cantidad"));
+    const QString articleUnit = line.text(QStringLiteral("unm_articulo")).trimmed();
+    const double lineFactor = UnitConversionFactor(ctx, line.text(QStringLiteral("unm_codigo")).trimmed(), articleUnit);
+    const qsizetype pool = FindSalePoolOfReturnRow(
+        pools, line.text(QStringLiteral("art_codigo")), line.text(QStringLiteral("unm_codigo")),
+        line.number(QStringLiteral("dde_precio")), line.money(QStringLiteral("dde_bruto")).roundTo2Decimals(),
+        line.money(QStringLiteral("dde_descuento")).roundTo2Decimals());
+    const QList<qint64>& items = pool >= 0 ? pools.at(pool).items : articleItems;
+    double left = returned * lineFactor;  // in base units
+    double undelivered = 0;
+    for (const qint64 item : items) {
+        if (left <= 0.0000001)
+            break;
+        InvoiceLineToRecord& invoiceLine = invoiceLines[item];
+        const double factor = invoiceLine.unitFactor > 0 ? invoiceLine.unitFactor : 1;
+        const double take = std::min(invoiceLine.room, left / factor);
+        if (take <= 0)
+            continue;
+        const double beyond = RecordReturnedQuantity(ctx, rp, item, take);
+        invoiceLine.room -= take;
+        left -= take * factor;
+        // Goods that go out on delivery notes left the warehouse only as far as they
+        // were delivered: what is returned of the rest never came out of it.
+        if (invoiceLine.onDeliveryNotes)
+            undelivered += beyond * factor / lineFactor;
+    }
+    return undelivered;
+}
+
 void PostLines(SessionContext ctx, const ReturnPosting& rp)
 {
     const bool movesStock = rp.header.text(QStringLiteral("tdo_afecta_existencia")) == QLatin1String("S");
     if (movesStock)
         WriteInventoryHeader(ctx, rp);
 
-    const QList<Row> invoiceLines = ctx.db.rows(
-        QStringLiteral("SELECT dfa_item, art_codigo, art_despacho_conduce FROM facturas_detalle "
-                       "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ? ORDER BY dfa_item"),
+    const SalePools pools = ReadSalePools(ctx.db, rp.company, rp.location, rp.referenceType, rp.referenceNumber);
+    const QList<Row> rows = ctx.db.rows(
+        QStringLiteral("SELECT d.dfa_item, d.art_codigo, d.unm_codigo, d.dfa_cantidad, d.dfa_cantidad_devuelta, "
+                       "d.art_despacho_conduce, a.unm_codigo unm_articulo FROM facturas_detalle d "
+                       "LEFT JOIN articulos a ON a.cia_codigo = d.cia_codigo AND a.art_codigo = d.art_codigo "
+                       "WHERE d.cia_codigo = ? AND d.loc_codigo = ? AND d.tdo_codigo = ? AND d.fac_codigo = ? "
+                       "ORDER BY d.dfa_item"),
         {rp.company, rp.location, rp.referenceType, rp.referenceNumber});
+    QHash<qint64, InvoiceLineToRecord> invoiceLines;
+    QHash<QString, QList<qint64>> itemsOfArticle;
+    for (const Row& row : rows) {
+        InvoiceLineToRecord l;
+        l.item = row.integer(QStringLiteral("dfa_item"));
+        l.article = row.text(QStringLiteral("art_codigo")).trimmed();
+        const QString articleUnit = row.text(QStringLiteral("unm_articulo")).trimmed();
+        l.unitFactor = articleUnit.isEmpty() ? 1
+                                             : FindUnitConversionFactor(
+                                                   ctx.db, row.text(QStringLiteral("unm_codigo")).trimmed(), articleUnit)
+                                                   .value_or(1);
+        l.room = std::max(0.0, row.number(QStringLiteral("dfa_cantidad")) -
+                                   row.number(QStringLiteral("dfa_cantidad_devuelta")));
+        l.onDeliveryNotes = row.text(QStringLiteral("art_despacho_conduce")) == QLatin1String("S");
+        invoiceLines.insert(l.item, l);
+        itemsOfArticle[l.article] << l.item;
+    }
     for (const Row& line : rp.lines) {
-        const QString article = line.text(QStringLiteral("art_codigo"));
         const double returned = line.number(QStringLiteral("dde_cantidad"));
-        double toStock = returned;
-        for (const Row& invoiceLine : invoiceLines) {
-            if (invoiceLine.text(QStringLiteral("art_codigo")) == article) {
-                const double undelivered =
-                    RecordReturnedQuantity(ctx, rp, invoiceLine.integer(QStringLiteral("dfa_item")), returned);
-                // Goods that go out on delivery notes left the warehouse only as far as
-                // they were delivered: what is returned of the rest never came out of it.
-                if (invoiceLine.text(QStringLiteral("art_despacho_conduce")) == QLatin1String("S"))
-                    toStock -= undelivered;
-                break;
-            }
-        }
+        const double undelivered =
+            RecordReturnLine(ctx, rp, pools, invoiceLines,
+                             itemsOfArticle.value(line.text(QStringLiteral("art_codigo")).trimmed()), line);
+        const double toStock = returned - undelivered;
         // Services (neither stock-controlled nor assembled) move no stock, nor does a
         // line whose goods all stayed in the warehouse.
-        const bool nothingLeft = toStock <= 0 && returned > 0;
+        const bool nothingLeft = toStock <= 0.0000001 && returned > 0;
         if (movesStock && !nothingLeft &&
             (line.text(QStringLiteral("art_controla_existencia")) == QLatin1String("S") ||
              line.text(QStringLiteral("art_ind_ensamblado")) == QLatin1String("S")))

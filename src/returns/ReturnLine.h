@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Money.h"
+#include "posting/SalePools.h"
 
 #include <QHash>
 #include <QString>
@@ -44,20 +45,8 @@ struct ReturnTotals {
     double cost = 0;
 };
 
-// What the reference invoice's lines of one article took (over all its lines of that
-// article, as the quantity bound and the posting count them), and what the invoice's
-// other pending and posted returns gave back of it.
-struct SoldArticle {
-    QString unit;                 // unm_codigo of its first line
-    double quantity = 0;          // dfa_cantidad
-    Money discount;               // dfa_descuento
-    Money tax;                    // dfa_impuesto
-    Money net;                    // dfa_neto
-    double returnedQuantity = 0;  // dde_cantidad of the other returns
-    Money returnedDiscount;       // their dde_descuento
-    Money returnedTax;            // their dde_impuesto
-    Money returnedNet;            // their dde_neto
-};
-using SoldArticles = QHash<QString, SoldArticle>;  // by art_codigo
+// What the reference invoice's pools took (see SalePool), and what its other pending
+// and posted returns gave back of each.
+using SoldArticles = SalePools;
 
 }  // namespace quorbit

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Row.h"
+#include "posting/PostingHelpers.h"
 
 #include <QLocale>
 
@@ -78,105 +79,97 @@ void RecomputeReturnLine(ReturnLine& line, const ReturnTaxSettings& settings)
 
 SoldArticles ReadSoldArticles(Database& db, const ReturnReference& reference)
 {
-    SoldArticles sold;
-    const QList<Row> invoiceLines = db.rows(
-        QStringLiteral("SELECT art_codigo, unm_codigo, dfa_cantidad, dfa_descuento, dfa_impuesto, dfa_neto "
-                       "FROM facturas_detalle "
-                       "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ? "
-                       "ORDER BY dfa_item"),
-        {reference.company, reference.location, reference.invoiceType, reference.invoiceNumber});
-    for (const Row& row : invoiceLines) {
-        const QString article = row.text(QStringLiteral("art_codigo")).trimmed();
-        const bool first = !sold.contains(article);
-        SoldArticle& a = sold[article];
-        if (first)
-            a.unit = row.text(QStringLiteral("unm_codigo")).trimmed();
-        a.quantity += row.number(QStringLiteral("dfa_cantidad"));
-        a.discount += row.money(QStringLiteral("dfa_descuento")).roundTo2Decimals();
-        a.tax += row.money(QStringLiteral("dfa_impuesto")).roundTo2Decimals();
-        a.net += row.money(QStringLiteral("dfa_neto")).roundTo2Decimals();
-    }
+    SoldArticles sold =
+        ReadSalePools(db, reference.company, reference.location, reference.invoiceType, reference.invoiceNumber);
     if (sold.isEmpty())
         return sold;
+    // Returns already saved are read as stored: each row counts against the pool its
+    // article, unit, price and discount name.
     const QList<Row> returned = db.rows(
-        QStringLiteral("SELECT d.art_codigo, d.dde_cantidad, d.dde_descuento, d.dde_impuesto, d.dde_neto "
+        QStringLiteral("SELECT d.art_codigo, d.unm_codigo, d.dde_cantidad, d.dde_precio, d.dde_bruto, "
+                       "d.dde_descuento, d.dde_impuesto "
                        "FROM devoluciones_ventas_detalle d "
                        "JOIN devoluciones_ventas h ON h.cia_codigo = d.cia_codigo AND h.loc_codigo = d.loc_codigo "
                        "AND h.tdo_codigo = d.tdo_codigo AND h.dev_codigo = d.dev_codigo "
                        "WHERE h.cia_codigo = ? AND h.loc_codigo = ? AND h.tdo_codigo_referencia = ? "
                        "AND h.fac_codigo_referencia = ? AND h.dev_estado IN (?, ?) "
-                       "AND NOT (h.tdo_codigo = ? AND h.dev_codigo = ?)"),
+                       "AND NOT (h.tdo_codigo = ? AND h.dev_codigo = ?) "
+                       "ORDER BY h.tdo_codigo, h.dev_codigo, d.dde_item"),
         {reference.company, reference.location, reference.invoiceType, reference.invoiceNumber,
          QStringLiteral("P"), QStringLiteral("A"), reference.returnType, reference.returnNumber});
     for (const Row& row : returned) {
-        const auto found = sold.find(row.text(QStringLiteral("art_codigo")).trimmed());
-        if (found == sold.end())
+        const Money gross = row.money(QStringLiteral("dde_bruto")).roundTo2Decimals();
+        const Money discount = row.money(QStringLiteral("dde_descuento")).roundTo2Decimals();
+        const qsizetype pool = FindSalePoolOfReturnRow(sold, row.text(QStringLiteral("art_codigo")),
+                                                       row.text(QStringLiteral("unm_codigo")),
+                                                       row.number(QStringLiteral("dde_precio")), gross, discount);
+        if (pool < 0)
             continue;
-        found->returnedQuantity += row.number(QStringLiteral("dde_cantidad"));
-        found->returnedDiscount += row.money(QStringLiteral("dde_descuento")).roundTo2Decimals();
-        found->returnedTax += row.money(QStringLiteral("dde_impuesto")).roundTo2Decimals();
-        found->returnedNet += row.money(QStringLiteral("dde_neto")).roundTo2Decimals();
+        SalePool& p = sold[pool];
+        p.returnedQuantity += row.number(QStringLiteral("dde_cantidad"));
+        p.returnedGross += gross;
+        p.returnedDiscount += discount;
+        p.returnedTax += row.money(QStringLiteral("dde_impuesto")).roundTo2Decimals();
     }
     return sold;
 }
 
-namespace {
-
-// The article a line gives back its share of; none for a line recomputed as typed.
-const SoldArticle* SaleOf(const ReturnLine& line, const SoldArticles& sold)
+qsizetype PoolOfReturnLine(const ReturnLine& line, const SoldArticles& sold)
 {
     if (line.priceOrDiscountTyped)
-        return nullptr;
-    const auto found = sold.constFind(line.article.trimmed());
-    if (found == sold.constEnd() || found->quantity <= 0)
-        return nullptr;
-    // A price is per unit: a line in another unit than the one sold is priced as typed.
-    if (!line.unit.trimmed().isEmpty() && !found->unit.isEmpty() && line.unit.trimmed() != found->unit)
-        return nullptr;
-    return &*found;
+        return -1;
+    return FindSalePool(sold, line.article, line.unit, line.price, line.discountPercent);
 }
-
-}  // namespace
 
 bool GivesBackItsShare(const ReturnLine& line, const SoldArticles& sold)
 {
-    return SaleOf(line, sold) != nullptr;
+    return PoolOfReturnLine(line, sold) >= 0;
 }
+
+namespace {
+
+Money NotBelowZero(Money amount)
+{
+    return amount > Money() ? amount : Money();
+}
+
+}  // namespace
 
 void RecomputeReturnLineAt(QList<ReturnLine>& lines, qsizetype index, const ReturnTaxSettings& settings,
                            const SoldArticles& sold)
 {
     ReturnLine& line = lines[index];
-    const SoldArticle* sale = SaleOf(line, sold);
-    if (!sale) {
+    const qsizetype poolIndex = PoolOfReturnLine(line, sold);
+    if (poolIndex < 0) {
         RecomputeReturnLine(line, settings);
         return;
     }
-    // What was given back of the article before this line: by other returns, and by
-    // the lines above it in this one.
-    SoldArticle given = *sale;
+    // What was given back of the pool before this line: by other returns, and by the
+    // lines above it in this one that take from the same pool.
+    SalePool given = sold.at(poolIndex);
     for (qsizetype i = 0; i < index; ++i) {
         const ReturnLine& before = lines.at(i);
-        if (before.article.trimmed() != line.article.trimmed())
+        if (PoolOfReturnLine(before, sold) != poolIndex)
             continue;
         given.returnedQuantity += before.quantity;
+        given.returnedGross += before.gross;
         given.returnedDiscount += before.discount;
         given.returnedTax += before.tax;
-        given.returnedNet += before.net;
     }
     if (given.returnedQuantity + line.quantity >= given.quantity - kQuantityTolerance) {
-        // The last of the article: what is left of it, so that its returns add up to
-        // what the invoice took.
-        line.discount = given.discount - given.returnedDiscount;
-        line.tax = given.tax - given.returnedTax;
-        line.net = given.net - given.returnedNet;
-        line.gross = line.net - line.tax + line.discount;
-        return;
+        // The last of the pool: what is left of it, so that its returns add up to what
+        // its lines took.
+        line.gross = NotBelowZero(given.gross - given.returnedGross);
+        line.discount = NotBelowZero(given.discount - given.returnedDiscount);
+        line.tax = NotBelowZero(given.tax - given.returnedTax);
+    } else {
+        const double share = line.quantity / given.quantity;
+        line.gross = given.gross.times(share, Rounding::RoundTo2Decimals());
+        line.discount = given.discount.times(share, Rounding::RoundTo2Decimals());
+        line.tax = given.tax.times(share, Rounding::RoundTo2Decimals());
     }
-    const double share = line.quantity / given.quantity;
-    line.gross = Money::fromProduct(line.quantity, line.price, Rounding::RoundTo2Decimals());
-    line.discount = given.discount.times(share, Rounding::RoundTo2Decimals());
-    line.tax = given.tax.times(share, Rounding::RoundTo2Decimals());
+    if (line.discount > line.gross)
+        line.discount = line.gross;
     line.net = line.gross - line.discount + line.tax;
 }
 
@@ -219,7 +212,7 @@ void MarkTypedReturnLines(QList<ReturnLine>& lines, const SoldArticles& sold)
         // The stored amounts, not the share, count for the lines below.
         const ReturnLine& share = shares.at(i);
         ReturnLine& stored = lines[i];
-        stored.priceOrDiscountTyped = SaleOf(share, sold) != nullptr &&
+        stored.priceOrDiscountTyped = PoolOfReturnLine(share, sold) >= 0 &&
                                       (share.discount != stored.discount || share.tax != stored.tax ||
                                        share.net != stored.net);
         shares[i] = stored;
@@ -259,19 +252,26 @@ void CheckReturnQuantityBound(const ReturnLine& line, const ReturnQuantityBound&
 ReturnQuantityBound ReadReturnQuantityBound(Database& db, const ReturnReference& reference, const QString& article)
 {
     ReturnQuantityBound bound;
-    const std::optional<Row> invoice = db.row(
-        QStringLiteral("SELECT COALESCE(SUM(dfa_cantidad), 0) AS vendida, "
-                       "COALESCE(SUM(dfa_cantidad_devuelta), 0) AS devuelta "
-                       "FROM facturas_detalle "
+    const QString articleUnit = ArticleBaseUnit(db, reference.company, article);
+    // Each quantity in base units, by its own line's unit.
+    const auto inBaseUnits = [&](const Row& row, const QString& quantityColumn) {
+        const QString unit = row.text(QStringLiteral("unm_codigo")).trimmed();
+        const double factor =
+            articleUnit.isEmpty() ? 1 : FindUnitConversionFactor(db, unit, articleUnit).value_or(1);
+        return row.number(quantityColumn) * factor;
+    };
+    const QList<Row> invoiceLines = db.rows(
+        QStringLiteral("SELECT unm_codigo, dfa_cantidad, dfa_cantidad_devuelta FROM facturas_detalle "
                        "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ? "
                        "AND art_codigo = ?"),
         {reference.company, reference.location, reference.invoiceType, reference.invoiceNumber, article});
-    if (invoice) {
-        bound.sold = invoice->number(QStringLiteral("vendida"));
-        bound.alreadyReturned = invoice->number(QStringLiteral("devuelta"));
+    // The posting records what a posted return gave back on the invoice's lines.
+    for (const Row& row : invoiceLines) {
+        bound.sold += inBaseUnits(row, QStringLiteral("dfa_cantidad"));
+        bound.alreadyReturned += inBaseUnits(row, QStringLiteral("dfa_cantidad_devuelta"));
     }
-    const QVariant pending = db.scalar(
-        QStringLiteral("SELECT COALESCE(SUM(d.dde_cantidad), 0) "
+    const QList<Row> returned = db.rows(
+        QStringLiteral("SELECT d.unm_codigo, d.dde_cantidad "
                        "FROM devoluciones_ventas_detalle d "
                        "JOIN devoluciones_ventas h ON h.cia_codigo = d.cia_codigo AND h.loc_codigo = d.loc_codigo "
                        "AND h.tdo_codigo = d.tdo_codigo AND h.dev_codigo = d.dev_codigo "
@@ -280,8 +280,17 @@ ReturnQuantityBound ReadReturnQuantityBound(Database& db, const ReturnReference&
                        "AND NOT (h.tdo_codigo = ? AND h.dev_codigo = ?)"),
         {reference.company, reference.location, reference.invoiceType, reference.invoiceNumber,
          QStringLiteral("P"), article, reference.returnType, reference.returnNumber});
-    bound.heldByPendingReturns = pending.toDouble();
+    for (const Row& row : returned)
+        bound.heldByPendingReturns += inBaseUnits(row, QStringLiteral("dde_cantidad"));
     return bound;
+}
+
+QString ArticleBaseUnit(Database& db, const QString& company, const QString& article)
+{
+    return db.scalar(QStringLiteral("SELECT unm_codigo FROM articulos WHERE cia_codigo = ? AND art_codigo = ?"),
+                     {company, article.trimmed()})
+        .toString()
+        .trimmed();
 }
 
 ReturnLine ReturnLineFromStored(const StoredReturnLine& stored)

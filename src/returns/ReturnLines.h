@@ -80,22 +80,24 @@ struct ReturnReference {
     qint64 returnNumber = 0;
 };
 
-// The invoice's articles as sold, and what its pending and posted returns other than
-// `reference`'s own return gave back of them.
+// The invoice's pools as sold, and what its pending and posted returns other than
+// `reference`'s own return gave back of each, their rows read as stored.
 SoldArticles ReadSoldArticles(Database& db, const ReturnReference& reference);
 
-// Whether the line gives back its share of what the invoice's lines of its article
-// took (see RecomputeReturnLineAt).
+// The pool a line takes from: the one its article, unit, price and discount name,
+// none (-1) for a line whose price or discount was typed or that names no pool.
+qsizetype PoolOfReturnLine(const ReturnLine& line, const SoldArticles& sold);
+
+// Whether the line gives back its share of what its pool took (see
+// RecomputeReturnLineAt).
 bool GivesBackItsShare(const ReturnLine& line, const SoldArticles& sold);
 
-// Recomputes lines[index]. A line of an article of the invoice, in the unit it was
-// sold in, whose price and discount nobody typed, gives back its share of what the
-// invoice's lines of the article took: its quantity at its price (the invoice's
-// price without tax), and the discount and tax in proportion to the quantity, each
-// to the cent, whatever the tax settings are today; a line that brings the article's
-// returned quantity (other returns and the lines before it in this one) to what was
-// sold gives back what is left of its net, discount and tax. Any other line is
-// recomputed by RecomputeReturnLine.
+// Recomputes lines[index]. A line that takes from a pool of the invoice gives back
+// what that pool's lines took: its gross, discount and tax each in proportion to its
+// quantity, to the cent, whatever the tax settings are today; a line that brings the
+// pool's returned quantity (other returns and the lines before it in this one) to
+// what was sold gives back what is left of them. The net is gross - discount + tax.
+// Any other line is recomputed by RecomputeReturnLine, as typed.
 void RecomputeReturnLineAt(QList<ReturnLine>& lines, qsizetype index, const ReturnTaxSettings& settings,
                            const SoldArticles& sold);
 
@@ -118,12 +120,13 @@ void MarkTypedReturnLines(QList<ReturnLine>& lines, const SoldArticles& sold);
 // balance by more than 0.10 when the return affects receivables. It blocks nothing.
 std::optional<QString> ReturnBalanceWarning(Money netTotal, Money invoiceBalance, bool affectsReceivables);
 
-// How much of an invoice line may still be returned, all in the invoice line's unit.
+// How much of a pool (in its unit) or of an article (in its base units) may still be
+// returned.
 struct ReturnQuantityBound {
     double sold = 0;               // dfa_cantidad
-    double alreadyReturned = 0;    // dfa_cantidad_devuelta (posted returns)
-    double heldByPendingReturns = 0;  // dde_cantidad of the invoice's other pending returns
-    double unitFactor = 1;         // invoice-line units in one unit of the return line
+    double alreadyReturned = 0;    // dfa_cantidad_devuelta (posted returns); of a pool, what its returns hold
+    double heldByPendingReturns = 0;  // dde_cantidad of the invoice's other pending returns, and this one's lines above
+    double unitFactor = 1;         // the bound's units in one unit of the return line
 };
 
 // The unitFactor of a return line whose unit holds returnUnitBase base units while
@@ -138,12 +141,15 @@ double MaximumReturnQuantity(const ReturnQuantityBound& bound);
 // other pending returns of the invoice already hold.
 void CheckReturnQuantityBound(const ReturnLine& line, const ReturnQuantityBound& bound);
 
-// What the bound of an article of the invoice is made of: its sold and returned
-// quantities over the invoice's lines of that article (posting adds a returned
-// quantity to the invoice line of the same article), and what the invoice's other
-// pending returns hold of it; this return's own rows are left out, so that a
-// re-save is not counted twice. The unit factor is left at 1 for the caller.
+// What the bound of an article of the invoice is made of, in the article's base units
+// whatever units its lines were sold and returned in: what its lines sold, what the
+// invoice's posted returns gave back of it and what its other pending returns hold;
+// this return's own rows are left out, so that a re-save is not counted twice. The
+// unit factor (base units in one unit of the return line) is left at 1 for the caller.
 ReturnQuantityBound ReadReturnQuantityBound(Database& db, const ReturnReference& reference, const QString& article);
+
+// The article's own unit (articulos.unm_codigo); blank without the article.
+QString ArticleBaseUnit(Database& db, const QString& company, const QString& article);
 
 // A line of a saved return (devoluciones_ventas_detalle) as loading reads it.
 struct StoredReturnLine {

@@ -70,29 +70,28 @@ void CheckReturnQuantities(SessionContext ctx, const ReturnDocument& doc)
     const ReturnReference reference{ctx.session.CurrentCompany, ctx.session.CurrentLocation,
                                     doc.tdo_codigo_referencia.trimmed(), doc.fac_codigo_referencia,
                                     doc.tdo_codigo.trimmed(), doc.dev_codigo};
-    // What the lines before have taken of each article, in the invoice line's unit.
-    QHash<QString, double> taken;
+    const SoldArticles pools = ReadSoldArticles(ctx.db, reference);
+    // What the lines before have taken: of each pool in its unit, of each article in
+    // its base units.
+    QHash<qsizetype, double> takenOfPool;
+    QHash<QString, double> takenOfArticle;
     for (const ReturnLine& line : doc.lines) {
         const QString article = line.article.trimmed();
         if (article.isEmpty())
             continue;
-        ReturnQuantityBound bound = ReadReturnQuantityBound(ctx.db, reference, article);
-        const std::optional<Row> invoiceLine = ctx.db.row(
-            QStringLiteral("SELECT d.unm_codigo, a.unm_codigo AS unidad_articulo FROM facturas_detalle d"
-                           " LEFT JOIN articulos a ON a.cia_codigo = d.cia_codigo AND a.art_codigo = d.art_codigo"
-                           " WHERE d.cia_codigo = ? AND d.loc_codigo = ? AND d.tdo_codigo = ? AND d.fac_codigo = ?"
-                           " AND d.art_codigo = ? ORDER BY d.dfa_item"),
-            {reference.company, reference.location, reference.invoiceType, reference.invoiceNumber, article});
-        if (invoiceLine) {
-            const QString invoiceUnit = invoiceLine->text(QStringLiteral("unm_codigo"));
-            const QString articleUnit = invoiceLine->text(QStringLiteral("unidad_articulo"));
-            if (!blank(line.unit) && !blank(invoiceUnit) && line.unit.trimmed() != invoiceUnit)
-                bound.unitFactor = ReturnUnitFactor(baseUnits(ctx, line.unit, articleUnit),
-                                                    baseUnits(ctx, invoiceUnit, articleUnit));
+        const qsizetype pool = PoolOfReturnLine(line, pools);
+        if (pool >= 0) {
+            const SalePool& p = pools.at(pool);
+            CheckReturnQuantityBound(line, {p.quantity, p.returnedQuantity, takenOfPool.value(pool), 1});
+            takenOfPool[pool] += line.quantity;
         }
-        bound.heldByPendingReturns += taken.value(article);
+        ReturnQuantityBound bound = ReadReturnQuantityBound(ctx.db, reference, article);
+        const QString articleUnit = ArticleBaseUnit(ctx.db, reference.company, article);
+        if (!articleUnit.isEmpty())
+            bound.unitFactor = baseUnits(ctx, line.unit, articleUnit);
+        bound.heldByPendingReturns += takenOfArticle.value(article);
         CheckReturnQuantityBound(line, bound);
-        taken[article] += line.quantity * bound.unitFactor;
+        takenOfArticle[article] += line.quantity * bound.unitFactor;
     }
 }
 

@@ -32,16 +32,28 @@ double NetPrice(const SaleDocument& doc, const SaleLine& line, const ItemGridPol
     return doc.checksApply() ? SixDecimals(net) : net;
 }
 
+LineGrossAndDiscount LineGrossAndDiscountOf(double quantity, double netPrice, double discountPercent)
+{
+    const Money product = Money::fromProduct(quantity, netPrice, Rounding::TiesToEven());
+    LineGrossAndDiscount amounts;
+    amounts.gross = product.roundTo2Decimals();
+    if (discountPercent > 0)
+        amounts.discount = product.times(discountPercent / 100, Rounding::TiesToEven()).roundTo2Decimals();
+    return amounts;
+}
+
 void ComputeLineAmounts(const SaleDocument& doc, SaleLine& line, const ItemGridPolicy& policy)
 {
-    const Money gross = Money::fromProduct(line.quantity, line.netPrice, Rounding::TiesToEven());
+    const Money product = Money::fromProduct(line.quantity, line.netPrice, Rounding::TiesToEven());
     const Money discount =
-        line.discountPercent > 0 ? gross.times(line.discountPercent / 100, Rounding::TiesToEven()) : Money();
-    const Money base = gross - discount;
+        line.discountPercent > 0 ? product.times(line.discountPercent / 100, Rounding::TiesToEven()) : Money();
+    // The ITBIS on the base before it is taken to cents, rounded once.
+    const Money base = product - discount;
     line.itbis = LineIsTaxable(doc, line)
                      ? base.times(LineTaxPercent(doc, line, policy) / 100, Rounding::RoundTo2Decimals())
                      : Money();
-    line.total = (line.itbis + base).roundTo2Decimals();
+    const LineGrossAndDiscount amounts = LineGrossAndDiscountOf(line.quantity, line.netPrice, line.discountPercent);
+    line.total = amounts.gross - amounts.discount + line.itbis;
 }
 
 void CheckLineFiguresInRange(const SaleDocument& doc, const SaleLine& line, const QString& focus,
@@ -64,11 +76,10 @@ InvoiceTotals EntryTotals(const SaleDocument& doc)
 {
     InvoiceTotals totals;
     for (const SaleLine& line : doc.lines) {
-        const Money gross = Money::fromProduct(line.quantity, line.netPrice, Rounding::TiesToEven());
-        totals.gross = (totals.gross + gross).roundTo2Decimals();
-        if (line.discountPercent > 0)
-            totals.discount = (totals.discount + gross.times(line.discountPercent / 100, Rounding::TiesToEven()))
-                                  .roundTo2Decimals();
+        const LineGrossAndDiscount amounts =
+            LineGrossAndDiscountOf(line.quantity, line.netPrice, line.discountPercent);
+        totals.gross += amounts.gross;
+        totals.discount += amounts.discount;
         totals.itbis = (totals.itbis + line.itbis).roundTo2Decimals();
         totals.cost += Money::fromProduct(line.quantity, line.unitCost, Rounding::TiesToEven());
     }
@@ -84,9 +95,9 @@ void RecalculateLineAmounts(const SaleDocument& doc, SaleLine& line, const ItemG
     line.itbis = LineIsTaxable(doc, line)
                      ? Money::fromDouble(base * LineTaxPercent(doc, line, policy) / 100, Rounding::RoundTo2Decimals())
                      : Money();
-    // ITBIS as written plus the base, written with two decimals: the ITBIS has two
-    // decimals already, so only the base is rounded.
-    line.total = line.itbis + Money::fromDouble(base, Rounding::RoundTo2Decimals());
+    // The gross and the discount each to the cent, as the line is stored, plus the ITBIS.
+    const LineGrossAndDiscount amounts = LineGrossAndDiscountOf(line.quantity, line.netPrice, line.discountPercent);
+    line.total = amounts.gross - amounts.discount + line.itbis;
 }
 
 InvoiceTotals RecalculatedTotals(const SaleDocument& doc, bool allButLast)
@@ -95,10 +106,10 @@ InvoiceTotals RecalculatedTotals(const SaleDocument& doc, bool allButLast)
     const qsizetype count = allButLast ? doc.lines.size() - 1 : doc.lines.size();
     for (qsizetype i = 0; i < count; ++i) {
         const SaleLine& line = doc.lines.at(i);
-        const double gross = line.quantity * line.netPrice;
-        totals.gross += Money::fromDouble(gross, Rounding::RoundTo2Decimals());
-        if (line.discountPercent > 0)
-            totals.discount += Money::fromDouble(gross * line.discountPercent / 100, Rounding::RoundTo2Decimals());
+        const LineGrossAndDiscount amounts =
+            LineGrossAndDiscountOf(line.quantity, line.netPrice, line.discountPercent);
+        totals.gross += amounts.gross;
+        totals.discount += amounts.discount;
         totals.itbis += line.itbis.roundTo2Decimals();
         totals.cost += Money::fromProduct(line.quantity, line.unitCost, Rounding::TiesToEven());
     }

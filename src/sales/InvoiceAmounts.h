@@ -37,10 +37,22 @@ double LineTaxPercent(const SaleDocument& doc, const SaleLine& line, const ItemG
 // price as it stands.
 double NetPrice(const SaleDocument& doc, const SaleLine& line, const ItemGridPolicy& policy = ItemGridPolicy());
 
+// A line's gross and discount, each rounded to the cent once: the gross is quantity x
+// net price taken to whole 1/10000 units (ties to even) and then to cents, the
+// discount its percent of that same product, to cents. The screen's totals, the
+// stored line and the header all take them from here, so the lines add up to it.
+struct LineGrossAndDiscount {
+    Money gross;
+    Money discount;
+};
+LineGrossAndDiscount LineGrossAndDiscountOf(double quantity, double netPrice, double discountPercent);
+
 // The line's ITBIS and total as the grid computes them when a discount is left: in
 // whole 1/10000 units, each product rounded to the nearest unit with ties to even;
-// the ITBIS and the total are then rounded to cents. 3 x 33.333333 less 10 % gives
-// 90.00: the gross 999999.99 units becomes 1000000 before the discount is taken.
+// the ITBIS is the rate on the base before it is taken to cents, rounded once, and
+// the total the gross less the discount (LineGrossAndDiscountOf) plus the ITBIS.
+// 3 x 33.333333 less 10 % gives 90.00: the gross 999999.99 units becomes 1000000
+// before the discount is taken.
 void ComputeLineAmounts(const SaleDocument& doc, SaleLine& line, const ItemGridPolicy& policy = ItemGridPolicy());
 
 // Whether the line's figures fit what an amount, and the columns that store it, can
@@ -53,18 +65,18 @@ void ComputeLineAmounts(const SaleDocument& doc, SaleLine& line, const ItemGridP
 void CheckLineFiguresInRange(const SaleDocument& doc, const SaleLine& line, const QString& focus,
                              const ItemGridPolicy& policy = ItemGridPolicy());
 
-// The totals of the discount cell: every line's quantity x net price rounded to a
-// whole 1/10000 (ties to even), the running gross, discount and ITBIS rounded to
-// cents after each line.
+// The totals of the discount cell: every line's gross and discount
+// (LineGrossAndDiscountOf) and ITBIS added up.
 InvoiceTotals EntryTotals(const SaleDocument& doc);
 
-// The same line amounts in the recalculation's floating-point form: the products are
-// not taken to 1/10000 first, only the ITBIS and the total are rounded to cents.
+// The same line amounts in the recalculation's form: the ITBIS from the floating-point
+// base, rounded to cents; the total the gross less the discount (LineGrossAndDiscountOf)
+// plus the ITBIS.
 void RecalculateLineAmounts(const SaleDocument& doc, SaleLine& line,
                             const ItemGridPolicy& policy = ItemGridPolicy());
 
-// The recalculation's totals: each line's quantity x net price taken to cents as it
-// is added. With allButLast the last row is left out (the totals after picking
+// The recalculation's totals: each line's gross and discount (LineGrossAndDiscountOf)
+// and ITBIS added up. With allButLast the last row is left out (the totals after picking
 // pre-invoices, whose last row is the empty one the picker leaves).
 InvoiceTotals RecalculatedTotals(const SaleDocument& doc, bool allButLast = false);
 

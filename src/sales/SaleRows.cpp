@@ -2,6 +2,7 @@
 
 #include "cash/DrawerMovements.h"
 #include "sales/InvoiceFinancing.h"
+#include "sales/InvoiceAmounts.h"
 #include "sales/InvoiceLines.h"
 #include "sales/PaymentMethods.h"
 #include "platform/Database.h"
@@ -210,10 +211,9 @@ StoredSaleLineAmounts StoredLineAmounts(const SaleLine& l, const SaleLineTerms& 
     // The gross and the discount to the cent, as the totals under the grid add them
     // up, and the subtotal their difference: the lines then add up to the invoice's
     // subtotal, and a line holds the same amounts on every engine.
-    const Money product = Money::fromProduct(l.quantity, l.netPrice, Rounding::TiesToEven());
-    a.gross = product.roundTo2Decimals();
-    a.discount = l.discount ? *l.discount
-                            : product.times(l.discountPercent / 100.0, Rounding::TiesToEven()).roundTo2Decimals();
+    const LineGrossAndDiscount rounded = LineGrossAndDiscountOf(l.quantity, l.netPrice, l.discountPercent);
+    a.gross = rounded.gross;
+    a.discount = l.discount ? *l.discount : rounded.discount;
     a.subtotal = a.gross - a.discount;
     a.tax = l.itbis;
     // A taxed line keeps its article's rate, or the company's when the article has none.

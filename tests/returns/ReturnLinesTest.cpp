@@ -31,15 +31,21 @@ InvoiceLineForReturn SaleLine(double sold, double returned, double priceWithTax,
     return l;
 }
 
-// An article sold in UND, nothing of it returned yet.
-SoldArticle Sold(double quantity, const char* discount, const char* tax, const char* net)
+// A pool of A1 sold in UND at a price less a discount percent, nothing of it
+// returned yet; its gross is its net less its tax plus its discount.
+SalePool Sold(double quantity, double price, double discountPercent, const char* discount, const char* tax,
+              const char* net)
 {
-    SoldArticle a;
+    SalePool a;
+    a.article = QStringLiteral("A1");
     a.unit = QStringLiteral("UND");
+    a.price = price;
+    a.discountPercent = discountPercent;
+    a.items = {1};
     a.quantity = quantity;
     a.discount = M(discount);
     a.tax = M(tax);
-    a.net = M(net);
+    a.gross = M(net) - a.tax + a.discount;
     return a;
 }
 
@@ -152,8 +158,7 @@ TEST(ReturnTotals, LoweredQuantityRecomputedBeforeTheSave)
     picked.quantity = 1;
     QList<ReturnLine> lines{picked};
     ReturnTotals totals;
-    SoldArticles sold;
-    sold.insert(QStringLiteral("A1"), Sold(3, "0", "54.00", "354.00"));
+    const SoldArticles sold{Sold(3, 100, 0, "0", "54.00", "354.00")};
     RecomputeReturn(lines, {true, true, true}, totals, sold);
     EXPECT_EQ(lines[0].tax, M("18.00"));
     EXPECT_EQ(lines[0].net, M("118.00"));
@@ -188,20 +193,20 @@ TEST(ReturnShares, ALineGivesBackWhatItsSaleLineTook)
 {
     struct Case {
         const char* name;
-        SoldArticle sold;  // of A1, sold in UND
+        SalePool sold;  // of A1, sold in UND
         QList<ReturnLine> lines;
         ReturnTaxSettings settings;
         QStringList expected;
         const char* totals;
     };
     const ReturnTaxSettings all{true, true, true};
-    const SoldArticle counterSale = Sold(1, "0", "38.14", "250.00");
-    const SoldArticle exemptLessTenPercent = Sold(13, "2.86", "0", "25.09");
-    SoldArticle sixReturned = exemptLessTenPercent;
+    const SalePool counterSale = Sold(1, 211.864407, 0, "0", "38.14", "250.00");
+    const SalePool exemptLessTenPercent = Sold(13, 2.15, 10, "2.86", "0", "25.09");
+    SalePool sixReturned = exemptLessTenPercent;
     sixReturned.returnedQuantity = 6;
+    sixReturned.returnedGross = M("12.90");
     sixReturned.returnedDiscount = M("1.32");
-    sixReturned.returnedNet = M("11.58");
-    const SoldArticle thousandThirds = Sold(1000, "0", "50.84", "333.33");
+    const SalePool thousandThirds = Sold(1000, 0.282486, 0, "0", "50.84", "333.33");
     const Case cases[] = {
         {"a counter sale of 250.00 returned whole, its customer paying no ITBIS today",
          counterSale,
@@ -240,7 +245,7 @@ TEST(ReturnShares, ALineGivesBackWhatItsSaleLineTook)
         // Without a sale to give back, lines of a third of a peso: the header is the
         // sum of the rounded lines, not a cent above them.
         {"lines recomputed from what they hold",
-         SoldArticle{},
+         SalePool{},
          {Line(1, 0.333333, 0, true, 18), Line(1, 0.333333, 0, false, 0)},
          all,
          {"0.33 / 0.00 / 0.06 / 0.39", "0.33 / 0.00 / 0.00 / 0.33"},
@@ -250,7 +255,7 @@ TEST(ReturnShares, ALineGivesBackWhatItsSaleLineTook)
         SCOPED_TRACE(c.name);
         SoldArticles sold;
         if (c.sold.quantity > 0)
-            sold.insert(QStringLiteral("A1"), c.sold);
+            sold << c.sold;
         QList<ReturnLine> lines = c.lines;
         ReturnTotals totals;
         RecomputeReturn(lines, c.settings, totals, sold);
@@ -269,8 +274,7 @@ TEST(ReturnShares, ALineGivesBackWhatItsSaleLineTook)
 // were typed keeps being recomputed from them.
 TEST(ReturnShares, SavedLinesThatHoldTheirShareStayShares)
 {
-    SoldArticles sold;
-    sold.insert(QStringLiteral("A1"), Sold(13, "2.86", "0", "25.09"));
+    const SoldArticles sold{Sold(13, 2.15, 10, "2.86", "0", "25.09")};
     StoredReturnLine share;
     share.article = QStringLiteral("A1");
     share.unit = QStringLiteral("UND");
@@ -460,33 +464,37 @@ TEST_P(ReturnQuantityBoundRead, SumsTheArticlesLinesAndTheOtherPendingReturns)
     EXPECT_DOUBLE_EQ(read(0, "C3").sold, 0);
 }
 
-// What an article took is summed over its lines; what was given back of it, over the
-// invoice's other pending and posted returns, leaving out the return being saved.
-TEST_P(ReturnQuantityBoundRead, SoldArticlesSumTheLinesAndWhatOtherReturnsGaveBack)
+// What a pool took is summed over its lines (an article's lines of one unit, price
+// and discount); what was given back of it, over the invoice's other pending and
+// posted returns, leaving out the return being saved.
+TEST_P(ReturnQuantityBoundRead, SoldArticlesSumThePoolsLinesAndWhatOtherReturnsGaveBack)
 {
-    db().execute("UPDATE facturas_detalle SET dfa_descuento = ?, dfa_impuesto = ?, dfa_neto = ? WHERE art_codigo = ?",
-                 {M("1.00").toVariant(), M("9.00").toVariant(), M("60.00").toVariant(), "A1"});
+    db().execute("UPDATE facturas_detalle SET dfa_bruto = ?, dfa_descuento = ?, dfa_impuesto = ? WHERE art_codigo = ?",
+                 {M("52.00").toVariant(), M("1.00").toVariant(), M("9.00").toVariant(), "A1"});
     pendingReturn(1, "P", 900, "A1", "1.5");
     pendingReturn(2, "A", 900, "A1", "1");
     pendingReturn(3, "P", 901, "A1", "2");   // another invoice
     pendingReturn(4, "R", 900, "A1", "1");   // rejected
     pendingReturn(5, "P", 900, "A1", "0.5");  // the return being saved
-    db().execute("UPDATE devoluciones_ventas_detalle SET dde_descuento = ?, dde_impuesto = ?, dde_neto = ?",
-                 {M("0.25").toVariant(), M("2.00").toVariant(), M("13.00").toVariant()});
+    db().execute("UPDATE devoluciones_ventas_detalle SET dde_bruto = ?, dde_descuento = ?, dde_impuesto = ?",
+                 {M("11.25").toVariant(), M("0.25").toVariant(), M("2.00").toVariant()});
 
     const SoldArticles sold = ReadSoldArticles(db(), {"01", "01", "FT", 900, "DV", 5});
-    ASSERT_TRUE(sold.contains("A1"));
-    const SoldArticle& a1 = sold["A1"];
+    ASSERT_EQ(sold.size(), 2);
+    const SalePool& a1 = sold.at(0);
+    EXPECT_EQ(a1.article, "A1");
+    EXPECT_EQ(a1.items, (QList<qint64>{1, 2}));
     EXPECT_DOUBLE_EQ(a1.quantity, 5);
+    EXPECT_EQ(a1.gross, M("104.00"));
     EXPECT_EQ(a1.discount, M("2.00"));
     EXPECT_EQ(a1.tax, M("18.00"));
-    EXPECT_EQ(a1.net, M("120.00"));
     EXPECT_DOUBLE_EQ(a1.returnedQuantity, 2.5);
+    EXPECT_EQ(a1.returnedGross, M("22.50"));
     EXPECT_EQ(a1.returnedDiscount, M("0.50"));
     EXPECT_EQ(a1.returnedTax, M("4.00"));
-    EXPECT_EQ(a1.returnedNet, M("26.00"));
-    EXPECT_DOUBLE_EQ(sold["B2"].quantity, 4);
-    EXPECT_DOUBLE_EQ(sold["B2"].returnedQuantity, 0);
+    EXPECT_EQ(sold.at(1).article, "B2");
+    EXPECT_DOUBLE_EQ(sold.at(1).quantity, 4);
+    EXPECT_DOUBLE_EQ(sold.at(1).returnedQuantity, 0);
 }
 
 QUORBIT_ON_ALL_ENGINES(ReturnQuantityBoundRead);

@@ -15,7 +15,9 @@ class ReturnSaveConcurrency : public quorbit::test::ReturnSaveTest {};
 // their own, and the stopped saves leave nothing and consume no e-NCF.
 TEST_P(ReturnSaveConcurrency, WorkstationsSavingAtOnceGetTheirOwnNumbersAndNcfs)
 {
-    db().execute("UPDATE facturas_detalle SET dfa_cantidad = ? WHERE fac_codigo = 100", {1000});
+    db().execute("UPDATE facturas_detalle SET dfa_cantidad = ?, dfa_bruto = ?, dfa_impuesto = ?, dfa_neto = ? "
+                 "WHERE fac_codigo = 100",
+                 {1000, 500000, 90000, 590000});
     state.InvoiceNetTotal = Money::parse("1000000");
     const ReturnDocument one = returnOf("DV01", 1);
 

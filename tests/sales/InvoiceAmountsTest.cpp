@@ -106,9 +106,9 @@ TEST(InvoiceTotalsRegimes, GridAndRecalculationRoundDifferently)
         const char* entryDiscount;
     };
     const Case cases[] = {
-        // 1.00495 is 10049.5 units: 10050 (even), 1.01 in cents; as a product straight
-        // to cents, 1.00.
-        {"half unit rounds to even, then up", {{1, 1.00495}}, 0, "1.01", "1.00", "0.00"},
+        // 1.00495 is 10049.5 units: 10050 (even), 1.01 in cents, on screen and in the
+        // recalculation alike.
+        {"half unit rounds to even, then up", {{1, 1.00495}}, 0, "1.01", "1.01", "0.00"},
         // 2.00025 is 20002.5 units: 20002 (even) and 2.00 either way.
         {"half unit rounds to even, down", {{1, 2.00025}}, 0, "2.00", "2.00", "0.00"},
         // Each line is rounded to cents as it is added: three lines of 0.335 give

@@ -154,12 +154,15 @@ TEST_P(ReturnDetailGridTest, ALoweredQuantityIsRecomputedWhenTheDiscountIsLeft)
         state.administrator = c.typedPrice != nullptr;
         state.sold.clear();
         if (c.soldOnTheInvoice) {
-            SoldArticle sold;
+            SalePool sold;
+            sold.article = "0001";
             sold.unit = "UND";
+            sold.price = 100;
+            sold.items = {1};
             sold.quantity = 3;
+            sold.gross = Money::parse("300.00");
             sold.tax = Money::parse("54.00");
-            sold.net = Money::parse("354.00");
-            state.sold.insert("0001", sold);
+            state.sold << sold;
         }
         panel->setPickedLines(PickedLines());
         if (c.typedPrice)
