@@ -44,7 +44,7 @@ SavedInvoice writeInvoice(SessionContext ctx, const SaleDocument& doc, const Inv
     Database& db = ctx.db;
     const Session& s = ctx.session;
     SaleContext sale = InvoiceSaleContext(s, doc);
-    sale.drawerShift = InvoiceDrawerShiftNow(ctx, doc);
+    InvoiceDrawerShiftNow(ctx, doc);
     SavedInvoice saved;
     saved.number = TakeInvoiceNumber(ctx, doc.tdo_codigo, doc.fac_codigo);
     const SaleKey key{s.CurrentCompany, s.CurrentLocation, doc.tdo_codigo, saved.number};

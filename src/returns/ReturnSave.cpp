@@ -115,21 +115,21 @@ void writeLines(SessionContext ctx, const ReturnDocument& doc, const QString& ty
                    {ctx.session.CurrentCompany, ctx.session.CurrentLocation, type, number, item});
 }
 
-// The cash a cash return gives back, out of its drawer. A return saved again keeps
-// the shift its movement was first written in (refused once that shift is counted);
-// a return's first movement enters the shift its drawer has open now, read inside the
+// The cash a cash return gives back, out of its drawer (SaveDrawerMovements). A
+// return saved again unchanged keeps its movement as stored; a changed one keeps the
+// shift its movement was first written in (refused once a close closed it); a
+// return's first movement enters the shift its drawer has open now, read inside the
 // save's transaction: the window's shift may belong to a drawer closed since, from
 // this workstation or another.
 void writeDrawerMovement(SessionContext ctx, const ReturnDocument& doc, const QString& type, qint64 number,
                          const QTime& workstationTime, const QString& paymentMethod)
 {
     const Session& s = ctx.session;
-    QString shift = StoredMovementShift(ctx.db, s.CurrentCompany, s.CurrentLocation, type, number);
-    DeleteDrawerMovements(ctx.db, s.CurrentCompany, s.CurrentLocation, type, number);
-    if (doc.totals.net <= Money())
+    const DrawerDocument document{s.CurrentCompany, s.CurrentLocation, type, number};
+    if (doc.totals.net <= Money()) {
+        SaveDrawerMovements(ctx.db, document, {});
         return;
-    if (shift.isEmpty())
-        shift = NewDocumentDrawerShift(ctx, doc.caj_codigo);
+    }
     DrawerMovement movement;
     movement.cia_codigo = s.CurrentCompany;
     movement.loc_codigo = s.CurrentLocation;
@@ -146,9 +146,7 @@ void writeDrawerMovement(SessionContext ctx, const ReturnDocument& doc, const QS
     movement.mon_codigo = s.CompanyCurrency;
     movement.mon_tasa = 1;
     movement.fpa_codigo = paymentMethod;
-    movement.ccd_estado = QStringLiteral("A");
-    movement.ccd_turno = shift;
-    WriteDrawerMovement(ctx.db, movement);
+    SaveDrawerMovements(ctx.db, document, {movement});
 }
 
 // The refund owed to the customer of a credit return whose invoice had an advance: a

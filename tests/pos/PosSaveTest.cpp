@@ -879,7 +879,6 @@ TEST_P(PosSave, TheDrawerCheckRebuildsMissingMovements)
     ctx.user = "CAJERO";
     ctx.date = QDate(2026, 12, 14);
     ctx.cashBox = "01";
-    ctx.drawerShift = "1";
 
     ValidaCuadreCaja(dm.context(), SaleKey{"01", "01", "FC", 1}, ctx, true, M("350"));
 

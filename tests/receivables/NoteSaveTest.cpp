@@ -363,7 +363,8 @@ TEST_P(NoteSave, AnotherDrawerReplacesTheMovement)
 }
 
 // A new note needs an open drawer; a pending note saved again keeps its shift while it
-// is open, and once it is closed the save is refused with nothing changed.
+// is open, and once it is closed the note saved again unchanged keeps its movement as
+// it is, and with another amount is refused with nothing changed.
 TEST_P(NoteSave, AClosedShiftRefusesTheNote)
 {
     db().execute("UPDATE caja SET caj_estado = 'C' WHERE caj_codigo = '02'");
@@ -381,6 +382,10 @@ TEST_P(NoteSave, AClosedShiftRefusesTheNote)
 
     db().execute("DELETE FROM cuadre_caja_moneda");
     RecordShiftOfDocument(db(), "NC", 1, "C");
+    // Saved again unchanged, the note leaves its closed movement as it is.
+    const QStringList drawer = EveryRow(db(), {"cuadre_caja_detalle", "cuadre_caja_moneda"});
+    EXPECT_NO_THROW(save());
+    EXPECT_EQ(EveryRow(db(), {"cuadre_caja_detalle", "cuadre_caja_moneda"}), drawer);
     const QStringList closed = everything();
     note.doc.lines = {Line("01", "90")};
     note.doc.net = note.doc.applied = M("90");

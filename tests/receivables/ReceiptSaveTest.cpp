@@ -215,8 +215,9 @@ TEST_P(ReceiptSave, ASecondSaveRewritesAndRemovesSurplusLines)
 }
 
 // A receipt is saved again while the drawer shift of its movement is open; once that
-// shift is closed, saving it again is refused and the shift and the receipt stay as
-// they were.
+// shift is closed, saving it again unchanged leaves its movement as it is (closed, in
+// its shift), and saving it with another amount is refused naming the drawer and the
+// shift: the shift and the receipt stay as they were.
 TEST_P(ReceiptSave, AReceiptOfAClosedShiftIsNotSavedAgain)
 {
     save();
@@ -228,6 +229,10 @@ TEST_P(ReceiptSave, AReceiptOfAClosedShiftIsNotSavedAgain)
 
     db().execute("DELETE FROM cuadre_caja_moneda");
     RecordShiftOfDocument(db(), "RI", 1, "C");
+    const QStringList drawer = EveryRow(db(), {"cuadre_caja_detalle", "cuadre_caja_moneda"});
+    EXPECT_NO_THROW(save());
+    EXPECT_EQ(EveryRow(db(), {"cuadre_caja_detalle", "cuadre_caja_moneda"}), drawer);
+
     const QStringList tables{"transacciones_cxc", "transacciones_cxc_detalle", "cuadre_caja_detalle",
                              "cuadre_caja_moneda", "proceso_ejecutado"};
     const QStringList closed = EveryRow(db(), tables);
