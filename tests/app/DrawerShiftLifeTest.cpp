@@ -502,7 +502,11 @@ TEST_P(DrawerShiftLife, APartialCloseKeepsTheShiftOfADocumentSavedAgain)
     EXPECT_EQ(movementStates(), closed);
     for (const qint64 number : {sale.header.saleNumber.toLongLong(), invoice.fac_codigo}) {
         SCOPED_TRACE(number);
-        EXPECT_NO_THROW(PostInvoice(ctx(), "FC", number));
+        EXPECT_NO_THROW({
+            Transaction t(db());
+            PostInvoice(ctx(), "FC", number);
+            t.commit();
+        });
         EXPECT_EQ(db().scalar("SELECT fac_estado FROM facturas WHERE tdo_codigo = 'FC' AND fac_codigo = ?", {number})
                       .toString(),
                   "A");
