@@ -990,7 +990,7 @@ TEST_P(PosSave, ASaleEntersOnlyTheShiftItsDrawerHasOpenNow)
                        "cca_turno = ?",
                        {shiftOneState, "01", "01", "1"});
     };
-    const QString closed = QStringLiteral("La caja 01 no está abierta en la compañía 01.");
+    const QString closed = QStringLiteral("Esta caja no está abierta!!! (caja 01)");
     const QString counted = QStringLiteral("El turno de caja de este documento ya fue cerrado: no puede modificarse.");
     struct Case {
         const char* name;

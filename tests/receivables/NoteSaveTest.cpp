@@ -369,7 +369,7 @@ TEST_P(NoteSave, AClosedShiftRefusesTheNote)
 {
     db().execute("UPDATE caja SET caj_estado = 'C' WHERE caj_codigo = '02'");
     note.doc.caj_codigo = "02";
-    EXPECT_EQ(refusal(), "Esta caja no está abierta!!!");
+    EXPECT_EQ(refusal(), "Esta caja no está abierta!!! (caja 02)");
 
     setType("tdo_autorizar", "S");
     note.doc.caj_codigo = "01";
@@ -389,7 +389,7 @@ TEST_P(NoteSave, AClosedShiftRefusesTheNote)
     const QStringList closed = everything();
     note.doc.lines = {Line("01", "90")};
     note.doc.net = note.doc.applied = M("90");
-    EXPECT_EQ(refusal(), "El turno de caja de este documento ya fue cerrado: no puede modificarse.");
+    EXPECT_EQ(refusal(), "El turno T7 de la caja 01 de este documento ya fue cerrado: no puede modificarse.");
     EXPECT_EQ(everything(), closed);
 }
 

@@ -238,7 +238,7 @@ TEST_P(ReceiptSave, AReceiptOfAClosedShiftIsNotSavedAgain)
     const QStringList closed = EveryRow(db(), tables);
     receipt.lines = {Line("01", "80")};
     receipt.net = receipt.applied = M("80");
-    EXPECT_EQ(refusal(), "El turno de caja de este documento ya fue cerrado: no puede modificarse.");
+    EXPECT_EQ(refusal(), "El turno T7 de la caja 01 de este documento ya fue cerrado: no puede modificarse.");
     EXPECT_EQ(EveryRow(db(), tables), closed);
 }
 
@@ -317,7 +317,7 @@ TEST_P(ReceiptSave, ChecksRefuseBeforeAnythingIsWritten)
         {"number", [](Receipt& r) { r.cxc_codigo = "1.5"; }, "El número de transacción debe ser un número entero."},
         {"number'", [](Receipt& r) { r.cxc_codigo = "1' OR '1'='1"; },
          "El número de transacción debe ser un número entero."},
-        {"closed", [](Receipt&) {}, "Esta caja no está abierta!!!"},
+        {"closed", [](Receipt&) {}, "Esta caja no está abierta!!! (caja 01)"},
     };
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(c.name);

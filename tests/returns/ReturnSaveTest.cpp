@@ -164,7 +164,7 @@ TEST_P(ReturnSave, ANewReturnLeavesTheShiftItsDrawerHasOpenNow)
            {"01", "01", "001", "01", QDate(2026, 12, 10), "3", "RD", "ANA", "A"});
     const QStringList tables{"devoluciones_ventas", "devoluciones_ventas_detalle", "cuadre_caja_detalle",
                              "proceso_ejecutado"};
-    const QString closed = QStringLiteral("La caja 01 no está abierta en la compañía 01.");
+    const QString closed = QStringLiteral("Esta caja no está abierta!!! (caja 01)");
     struct Case {
         const char* name;
         QString drawerState;  // the drawer as the other workstation left it
