@@ -147,7 +147,7 @@ TEST_P(ReturnSave, AReturnOfAClosedShiftIsNotSavedAgain)
     const QStringList closed = EveryRow(db(), tables);
     doc.lines = {line("A1", 2)};
     recompute(doc);
-    EXPECT_EQ(refusal(), "El turno de caja de este documento ya fue cerrado: no puede modificarse.");
+    EXPECT_EQ(refusal(), "El turno 3 de la caja 01 de este documento ya fue cerrado: no puede modificarse.");
     EXPECT_EQ(EveryRow(db(), tables), closed);
 }
 
