@@ -88,11 +88,25 @@ Filter CountRowFilter(SessionContext ctx, const CashCountCriteria& c, const QDat
     return f;
 }
 
+// The rows of the counted drawer (at the locations of the condition) locked before the
+// shift's movements are read or closed: a save that has read the drawer is waited for,
+// and one that comes after sees the drawer as the close leaves it (LockDrawerNow).
+void LockCountedDrawers(SessionContext ctx, const CashCountCriteria& c, const SqlCondition& where)
+{
+    QVariantList params{ctx.session.CurrentCompany, c.caj_codigo};
+    ctx.db.execute(QStringLiteral("UPDATE caja SET caj_estado = caj_estado WHERE cia_codigo = ? AND caj_codigo = ?") +
+                       where.sql,
+                   params << where.params);
+}
+
 // Inside the save's transaction: the count row replaced, the one shift row written.
 void WriteCashCount(SessionContext ctx, const CashCountCriteria& c, const CashCountAmounts& a, const QDate& from,
                     const QDate& to)
 {
     Transaction t(ctx.db);
+    LockCountedDrawers(ctx, c,
+                       LocationCondition(QStringLiteral("loc_codigo"), c.locations(), ctx.session.CurrentCompany,
+                                         c.div_codigo, true));
     const Filter count = CountRowFilter(ctx, c, from);
     ctx.db.execute(QStringLiteral("DELETE FROM cuadre_caja_detalle_efectivo") + count.sql, count.params);
 
@@ -141,8 +155,7 @@ void WriteCashCount(SessionContext ctx, const CashCountCriteria& c, const CashCo
 
 // Inside the close's transaction: the audit rows around the drawer, the movements and
 // the shift rows.
-void WriteShiftClose(SessionContext ctx, const CashCountCriteria& c, const QDate& from, const QDate& to,
-                     const QString& auditText)
+void WriteShiftClose(SessionContext ctx, const CashCountCriteria& c, const QDate& from, const QString& auditText)
 {
     const DrawerStepEffect closed = DrawerStepEffectOf(DrawerStep::ShiftClose);
     const QString company = ctx.session.CurrentCompany;
@@ -150,6 +163,7 @@ void WriteShiftClose(SessionContext ctx, const CashCountCriteria& c, const QDate
         LocationCondition(QStringLiteral("loc_codigo"), c.locations(), company, c.div_codigo, true);
     Transaction t(ctx.db);
     LogProcess(ctx, QStringLiteral("intentocerrrarcaja"), c.caj_codigo, c.turno, auditText, false);
+    LockCountedDrawers(ctx, c, where);
     if (c.turno.trimmed() == c.currentShift.trimmed()) {
         QVariantList params{closed.drawerState, company, c.caj_codigo};
         ctx.db.execute(QStringLiteral("UPDATE caja SET caj_estado = ?, caj_turno = '' WHERE cia_codigo = ? AND "
@@ -158,11 +172,13 @@ void WriteShiftClose(SessionContext ctx, const CashCountCriteria& c, const QDate
                        params << where.params);
     }
     {
-        QVariantList params{closed.movementState, company, c.caj_codigo, c.turno, c.mon_codigo, from, to};
+        // Every movement of the shift closes with it, whatever its date: a document
+        // dated before the opening, or an opening typed a day ahead, leaves none open in
+        // a counted shift.
+        QVariantList params{closed.movementState, company, c.caj_codigo, c.turno, c.mon_codigo};
         params << where.params << MovementVoidedState();
         ctx.db.execute(QStringLiteral("UPDATE cuadre_caja_detalle SET ccd_estado = ? WHERE cia_codigo = ? AND "
-                                      "caj_codigo = ? AND ccd_turno = ? AND mon_codigo = ? AND trs_fecha >= ? AND "
-                                      "trs_fecha <= ?") +
+                                      "caj_codigo = ? AND ccd_turno = ? AND mon_codigo = ?") +
                            where.sql + QStringLiteral(" AND COALESCE(ccd_estado, 'A') <> ?"),
                        params);
     }
@@ -421,12 +437,12 @@ bool CloseCashShift(SessionContext ctx, const CashCountCriteria& c, const CashCo
     if (!ctx.prompt.confirm(QStringLiteral("¿Desea cerrar esta caja?")) ||
         !ctx.prompt.confirm(QStringLiteral("¿Está seguro(a) de cerrar esta caja?")))
         return false;
-    // The period bounds the movements closed: both dates must be dates.
+    // Both dates must be dates: the opening date names the shift rows closed, and the
+    // audit row keeps the period.
     QDate from;
-    QDate to;
     try {
         from = TypedDate(c.fechaDesde, QStringLiteral("editfac_fechad"));
-        to = TypedDate(c.fechaHasta, QStringLiteral("editfechah"));
+        TypedDate(c.fechaHasta, QStringLiteral("editfechah"));
     } catch (const Refusal& e) {
         throw Refusal(kCancelled + e.text()).withFocus(e.focus());
     }
@@ -436,7 +452,7 @@ bool CloseCashShift(SessionContext ctx, const CashCountCriteria& c, const CashCo
             .arg(c.caj_codigo, c.turno, c.usr_codigo, c.locationText, c.div_codigo, c.fechaDesde, c.fechaHasta,
                  c.mon_codigo);
     try {
-        WriteShiftClose(ctx, c, from, to, auditText);
+        WriteShiftClose(ctx, c, from, auditText);
     } catch (const Refusal&) {
         throw;
     } catch (const UserError& e) {

@@ -125,8 +125,8 @@ bool SaveCashCount(SessionContext ctx, CashCountCriteria& criteria, const CashCo
 
 // "Cerrar": the right, the checks and the questions, then one transaction of its own
 // (refused while another is open) that closes the drawer (when the shift is its
-// current one), the shift's movements that are not voided and the shift rows, with an
-// audit row before and after. False when a question was answered No.
+// current one), every movement of the shift that is not voided (whatever its date) and
+// the shift rows, with an audit row before and after. False when a question was answered No.
 bool CloseCashShift(SessionContext ctx, const CashCountCriteria& criteria, const CashCountSetup& setup);
 
 // The open shift rows of the company (with the user's name), of the drawer and the

@@ -165,12 +165,33 @@ DisbursementSaveResult SaveDisbursement(SessionContext ctx, const DisbursementDo
     Notices found;
     Transaction tx(ctx.db);
     DisbursementSaveResult result;
-    result.turno = DrawerShiftOpenNow(ctx, doc.caj_codigo);
     const QString user = ctx.session.CurrentUser;
     const QString comment = QStringLiteral("CAJA: ") + doc.caj_codigo;
     QString state = kPending;
+    // A pending disbursement of a type without NCF takes its cash out of the drawer.
+    const bool movesDrawer = type.ncfType.isEmpty();
+    const auto writeMovement = [&] {
+        DrawerMovement movement;
+        movement.cia_codigo = ctx.session.CurrentCompany;
+        movement.loc_codigo = ctx.session.CurrentLocation;
+        movement.tdo_codigo = doc.tdo_codigo;
+        movement.trs_numero = result.number;
+        movement.ccd_item = 1;
+        movement.usr_codigo = user.isEmpty() ? QStringLiteral("NOUSER") : user;
+        movement.caj_codigo = doc.caj_codigo;
+        movement.trs_fecha = doc.dec_fecha;
+        movement.trs_hora = DrawerMovementTime(now);
+        movement.trs_monto = DisbursementAmount(doc.amount);
+        movement.mon_codigo = ctx.session.CompanyCurrency;
+        movement.fpa_codigo = doc.fpa_codigo;
+        movement.cliente_suplidor_beneficiario = doc.beneficiary;
+        return SaveDrawerMovements(ctx.db, {movement.cia_codigo, movement.loc_codigo, movement.tdo_codigo,
+                                            movement.trs_numero},
+                                   {movement});
+    };
 
     if (doc.number.trimmed().isEmpty()) {
+        result.turno = DrawerShiftOpenNow(ctx, doc.caj_codigo);
         result.ncf = doc.ncf;
         if (!type.ncfType.isEmpty())
             result.ncf = GetGastoMenor(ctx, doc.tdo_codigo, found);
@@ -195,7 +216,8 @@ DisbursementSaveResult SaveDisbursement(SessionContext ctx, const DisbursementDo
         result.ncf = doc.ncf;
         const QVariantList key = keyOf(ctx, doc, result.number);
         const std::optional<Row> stored =
-            ctx.db.row(QStringLiteral("SELECT dec_estado, dec_ncf FROM desembolsos_caja WHERE ") + kKeyWhere, key);
+            ctx.db.row(QStringLiteral("SELECT dec_estado, dec_ncf, caj_turno FROM desembolsos_caja WHERE ") + kKeyWhere,
+                       key);
         if (!stored)
             throw Refusal(QStringLiteral("STOP!!! Error en seuencia del documento."))
                 .withFocus(QStringLiteral("editdec_codigo"));
@@ -211,7 +233,11 @@ DisbursementSaveResult SaveDisbursement(SessionContext ctx, const DisbursementDo
                 throw Refusal(QStringLiteral("STOP!!! La entrada contable de este desembolso ya fue generada. No "
                                              "puede modificarse."));
             result.ncf = stored->text(QStringLiteral("dec_ncf"));
+            result.turno = stored->text(QStringLiteral("caj_turno")).trimmed();
         } else {
+            // Saved again: unchanged cash keeps its stored movement and shift
+            // (SaveDrawerMovements); the header names the shift of its movement.
+            result.turno = movesDrawer ? writeMovement() : DrawerShiftOpenNow(ctx, doc.caj_codigo);
             Row row = headerColumns(doc, result.turno, result.ncf);
             row.insert("usr_codigo_mod", user);
             row.insert("fecha_mod", today);
@@ -230,27 +256,8 @@ DisbursementSaveResult SaveDisbursement(SessionContext ctx, const DisbursementDo
 
     writeLines(ctx, doc, result.number);
 
-    if (state == kPending && type.ncfType.isEmpty()) {
-        DrawerMovement movement;
-        movement.cia_codigo = ctx.session.CurrentCompany;
-        movement.loc_codigo = ctx.session.CurrentLocation;
-        movement.tdo_codigo = doc.tdo_codigo;
-        movement.trs_numero = result.number;
-        movement.ccd_item = 1;
-        movement.usr_codigo = user.isEmpty() ? QStringLiteral("NOUSER") : user;
-        movement.caj_codigo = doc.caj_codigo;
-        movement.trs_fecha = doc.dec_fecha;
-        movement.trs_hora = DrawerMovementTime(now);
-        movement.trs_monto = DisbursementAmount(doc.amount);
-        movement.mon_codigo = ctx.session.CompanyCurrency;
-        movement.fpa_codigo = doc.fpa_codigo;
-        movement.ccd_estado = DrawerOpenState();
-        movement.ccd_turno = result.turno;
-        movement.cliente_suplidor_beneficiario = doc.beneficiary;
-        DeleteDrawerMovements(ctx.db, movement.cia_codigo, movement.loc_codigo, movement.tdo_codigo,
-                              movement.trs_numero);
-        WriteDrawerMovement(ctx.db, movement);
-    }
+    if (result.inserted && movesDrawer)
+        writeMovement();
 
     tx.commit();
     for (const QString& text : found.texts())

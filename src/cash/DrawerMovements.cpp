@@ -6,31 +6,34 @@
 #include "schema/BaseSchema.h"
 #include "session/ModuleParameters.h"
 
+#include <QStringList>
+#include <algorithm>
+
 namespace quorbit {
 
 namespace {
 
-// Whether the shift a stored movement was written in is closed. The movement names its
-// drawer and shift code; the shift is the latest opening of that code on or before the
-// movement's date, preferring the movement's location and then its currency (a shift
-// keeps one row per currency, and the count closes the rows of one currency). A partial
-// close marks the movements closed but leaves the shift open, so the shift row decides.
-bool MovementShiftClosed(Database& db, const QString& company, const Row& movement)
+struct StoredMovement {
+    QString drawer;
+    Money amount;
+    QString currency;
+    QString form;
+    QString state;
+    QString shift;
+};
+
+QString Code(const QString& text) { return text.trimmed().toUpper(); }
+
+// What a re-save compares: the drawer, the amount, the currency and the form.
+bool SameMovement(const StoredMovement& stored, const DrawerMovement& m)
 {
-    const QString shift = movement.text(QStringLiteral("ccd_turno")).trimmed();
-    const QString drawer = movement.text(QStringLiteral("caj_codigo")).trimmed();
-    if (shift.isEmpty() || drawer.isEmpty())
-        return false;
-    const std::optional<Row> row = db.row(
-        QStringLiteral("SELECT cca_estado FROM cuadre_caja_moneda WHERE cia_codigo = ? AND caj_codigo = ? AND "
-                       "cca_turno = ? AND cca_fecha_inicio <= ? ORDER BY CASE WHEN loc_codigo = ? THEN 0 ELSE 1 END, "
-                       "cca_fecha_inicio DESC, CASE WHEN mon_codigo = ? THEN 0 ELSE 1 END"),
-        {company, drawer, shift, movement.date(QStringLiteral("trs_fecha")),
-         movement.text(QStringLiteral("loc_codigo")), movement.text(QStringLiteral("mon_codigo"))});
-    return row && row->text(QStringLiteral("cca_estado")).trimmed() == DrawerClosedState();
+    return Code(stored.drawer) == Code(m.caj_codigo) && stored.amount == m.trs_monto &&
+           Code(stored.currency) == Code(m.mon_codigo) && Code(stored.form) == Code(m.fpa_codigo);
 }
 
 }  // namespace
+
+bool MovementClosed(const QString& ccd_estado) { return ccd_estado.trimmed() == DrawerClosedState(); }
 
 QString DrawerMovementTime(const QTime& time) { return time.toString(QStringLiteral("hhmm")); }
 
@@ -61,20 +64,70 @@ void WriteDrawerMovement(Database& db, const DrawerMovement& m)
                                                     {"cliente_suplidor_beneficiario", m.cliente_suplidor_beneficiario}});
 }
 
-void DeleteDrawerMovements(Database& db, const QString& company, const QString& location, const QString& documentType,
-                           qint64 number)
+QString SaveDrawerMovements(Database& db, const DrawerDocument& d, QList<DrawerMovement> movements)
 {
-    const QList<Row> stored = db.rows(
-        QStringLiteral("SELECT loc_codigo, caj_codigo, ccd_turno, trs_fecha, mon_codigo FROM cuadre_caja_detalle "
-                       "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND trs_numero = ?"),
-        {company, location, documentType, number});
-    for (const Row& movement : stored) {
-        if (MovementShiftClosed(db, company, movement))
-            throw Refusal(QStringLiteral("El turno de caja de este documento ya fue cerrado: no puede modificarse."));
+    const QVariantList key{d.company, d.location, d.documentType, d.number};
+    const QString where =
+        QStringLiteral(" WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND trs_numero = ?");
+    std::sort(movements.begin(), movements.end(),
+              [](const DrawerMovement& x, const DrawerMovement& y) { return x.ccd_item < y.ccd_item; });
+
+    // The drawers are locked before their movements are read, in one order, so that two
+    // saves never wait for each other's second drawer.
+    QStringList drawers;
+    for (const DrawerMovement& m : movements)
+        drawers << m.caj_codigo.trimmed();
+    for (const Row& r : db.rows(QStringLiteral("SELECT DISTINCT caj_codigo FROM cuadre_caja_detalle") + where, key))
+        drawers << r.text(QStringLiteral("caj_codigo")).trimmed();
+    drawers.removeAll(QString());
+    drawers.sort();
+    drawers.removeDuplicates();
+    for (const QString& drawer : drawers)
+        LockDrawerNow(db, d.company, d.location, drawer);
+
+    QList<StoredMovement> stored;
+    for (const Row& r : db.rows(QStringLiteral("SELECT caj_codigo, trs_monto, mon_codigo, fpa_codigo, ccd_estado, "
+                                               "ccd_turno FROM cuadre_caja_detalle") +
+                                    where + QStringLiteral(" ORDER BY ccd_item"),
+                                key))
+        stored << StoredMovement{r.text(QStringLiteral("caj_codigo")).trimmed(), r.money(QStringLiteral("trs_monto")),
+                                 r.text(QStringLiteral("mon_codigo")), r.text(QStringLiteral("fpa_codigo")),
+                                 r.text(QStringLiteral("ccd_estado")), r.text(QStringLiteral("ccd_turno")).trimmed()};
+    QString storedShift;
+    for (const StoredMovement& s : stored) {
+        if (!s.shift.isEmpty()) {
+            storedShift = s.shift;
+            break;
+        }
     }
-    db.execute(QStringLiteral("DELETE FROM cuadre_caja_detalle WHERE cia_codigo = ? AND loc_codigo = ? AND "
-                              "tdo_codigo = ? AND trs_numero = ?"),
-               {company, location, documentType, number});
+
+    bool same = stored.size() == movements.size();
+    for (int i = 0; same && i < stored.size(); ++i)
+        same = SameMovement(stored.at(i), movements.at(i));
+    if (same)
+        return storedShift;
+
+    for (const StoredMovement& s : stored) {
+        if (MovementClosed(s.state))
+            throw Refusal(QStringLiteral("El turno %1 de la caja %2 de este documento ya fue cerrado: no puede "
+                                         "modificarse.")
+                              .arg(s.shift, s.drawer));
+    }
+    db.execute(QStringLiteral("DELETE FROM cuadre_caja_detalle") + where, key);
+    if (movements.isEmpty())
+        return QString();
+
+    const QString drawer = movements.first().caj_codigo.trimmed();
+    const QString now = DrawerShiftOpenNow(db, d.company, d.location, drawer);
+    QString shift = now;
+    if (!storedShift.isEmpty() && Code(stored.first().drawer) == Code(drawer))
+        shift = storedShift;
+    for (DrawerMovement& m : movements) {
+        m.ccd_estado = DrawerOpenState();
+        m.ccd_turno = shift;
+        WriteDrawerMovement(db, m);
+    }
+    return shift;
 }
 
 QString StoredMovementShift(Database& db, const QString& company, const QString& location, const QString& documentType,

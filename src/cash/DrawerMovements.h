@@ -42,19 +42,40 @@ QString DrawerMovementTime(const QTime& time);
 // balancing keeps one cash group.
 QString CompanyCashForm(SessionContext ctx);
 
-// Writes one drawer movement.
+// Writes one drawer movement as given, nothing checked: a document's save goes through
+// SaveDrawerMovements.
 void WriteDrawerMovement(Database& db, const DrawerMovement& movement);
 
-// Removes every drawer movement of a document (all its items), so that a document
-// saved again writes its movements afresh. Every save of a document that moves the
-// drawer passes here before it writes its movements: when a stored movement belongs to
-// a shift that was counted and closed, the save is refused (a Refusal, inside the
-// save's transaction) and nothing is removed, so the closed shift stays as counted.
-void DeleteDrawerMovements(Database& db, const QString& company, const QString& location, const QString& documentType,
-                           qint64 number);
+// The document whose drawer movements a save writes.
+struct DrawerDocument {
+    QString company;
+    QString location;
+    QString documentType;
+    qint64 number = 0;
+};
+
+// Every save of a document that moves a drawer writes its movements here, inside the
+// save's transaction (an empty list: the document moves no cash now). The drawers of
+// the movements stored and given are locked first (LockDrawerNow), so that a close
+// waits for this save or this save sees the close. Then:
+// - the same movements as stored (drawer, amount, currency and form of each, in item
+//   order) stay as stored, their state and shift untouched, whatever the drawer's
+//   state now: a pending document is printed and posted after its drawer closed;
+// - other movements replace the stored ones unless one of those is closed (a partial
+//   close or a count closed it): then the save is refused, naming the drawer and the
+//   shift, and nothing changes;
+// - the movements written are open, in the shift of the stored ones when they stay in
+//   the same drawer, else in the shift the drawer has open now (a closed or unknown
+//   drawer refuses, DrawerShiftOpenNow).
+// Returns the shift the document's movements are in (empty when it has none).
+QString SaveDrawerMovements(Database& db, const DrawerDocument& document, QList<DrawerMovement> movements);
+
+// Whether a stored movement's state is closed ('C'): a partial close, a shift close or a
+// count closed it, whatever its date.
+bool MovementClosed(const QString& ccd_estado);
 
 // The shift a document's stored drawer movements were written in (the first that
-// names one); empty when it has none. A document saved again keeps that shift.
+// names one); empty when it has none.
 QString StoredMovementShift(Database& db, const QString& company, const QString& location, const QString& documentType,
                             qint64 number);
 

@@ -60,40 +60,37 @@ DrawerParameters LoadDrawerParameters(SessionContext ctx)
     return p;
 }
 
-std::optional<DrawerNow> ReadDrawerNow(SessionContext ctx, const QString& drawer)
+std::optional<DrawerNow> LockDrawerNow(Database& db, const QString& company, const QString& location,
+                                       const QString& drawer)
 {
-    const std::optional<Row> row = ctx.db.row(
-        QStringLiteral("SELECT caj_estado, caj_turno FROM caja WHERE cia_codigo = ? AND loc_codigo = ? AND "
-                       "caj_codigo = ?"),
-        {ctx.session.CurrentCompany, ctx.session.CurrentLocation, drawer});
+    // Touching the row locks it; the same statement gives it back as it stands.
+    const std::optional<Row> row = db.row(
+        db.dialect().updateReturning(QStringLiteral("caja"), QStringLiteral("caj_estado = caj_estado"),
+                                     QStringLiteral("cia_codigo = ? AND loc_codigo = ? AND caj_codigo = ?"),
+                                     {QStringLiteral("caj_estado"), QStringLiteral("caj_turno")}),
+        {company, location, drawer.trimmed()});
     if (!row)
         return std::nullopt;
     return DrawerNow{row->text(QStringLiteral("caj_estado")).trimmed() == DrawerOpenState(),
                      row->text(QStringLiteral("caj_turno")).trimmed()};
 }
 
-QString DrawerShiftOpenNow(SessionContext ctx, const QString& drawer)
+QString DrawerShiftOpenNow(Database& db, const QString& company, const QString& location, const QString& drawer)
 {
-    const std::optional<DrawerNow> now = ReadDrawerNow(ctx, drawer);
+    const QString code = drawer.trimmed();
+    const std::optional<DrawerNow> now = LockDrawerNow(db, company, location, code);
+    const QString named = QStringLiteral(" (caja %1)").arg(code);
     if (!now)
-        throw Refusal(QStringLiteral("Caja no encontrada.")).withFocus(QStringLiteral("editcaj_codigo"));
+        throw Refusal(QStringLiteral("Caja no encontrada.") + named).withFocus(QStringLiteral("editcaj_codigo"));
     if (!now->open)
-        throw Refusal(QStringLiteral("Esta caja no está abierta!!!")).withFocus(QStringLiteral("editcaj_codigo"));
+        throw Refusal(QStringLiteral("Esta caja no está abierta!!!") + named)
+            .withFocus(QStringLiteral("editcaj_codigo"));
     return now->shift;
 }
 
-QString NewDocumentDrawerShift(SessionContext ctx, const QString& drawer)
+QString DrawerShiftOpenNow(SessionContext ctx, const QString& drawer)
 {
-    const QString code = drawer.trimmed();
-    const std::optional<DrawerNow> now = ReadDrawerNow(ctx, code);
-    const QString company = ctx.session.CurrentCompany;
-    if (!now)
-        throw Refusal(QStringLiteral("La caja %1 no existe en la compañía %2.").arg(code, company))
-            .withFocus(QStringLiteral("editcaj_codigo"));
-    if (!now->open)
-        throw Refusal(QStringLiteral("La caja %1 no está abierta en la compañía %2.").arg(code, company))
-            .withFocus(QStringLiteral("editcaj_codigo"));
-    return now->shift;
+    return DrawerShiftOpenNow(ctx.db, ctx.session.CurrentCompany, ctx.session.CurrentLocation, drawer);
 }
 
 }  // namespace quorbit

@@ -8,6 +8,8 @@
 
 namespace quorbit {
 
+class Database;
+
 // The life of a cash drawer's shift, kept in four places: the drawer (caja), one row
 // per opened shift and currency (cuadre_caja_moneda), the movements the documents of
 // the shift write (cuadre_caja_detalle) and the drawer the cashier holds
@@ -19,28 +21,26 @@ inline QString DrawerClosedState() { return QStringLiteral("C"); }
 // A voided movement: no close and no report changes it.
 inline QString MovementVoidedState() { return QStringLiteral("R"); }
 
-// A drawer of the current company and location as it stands now (read inside the
-// caller's transaction): whether it is open and its shift code; none when there is no
-// such drawer.
+// A drawer as it stands now: whether it is open and its shift code; none when there is
+// no such drawer. The row is read with a lock held to the end of the caller's
+// transaction (on SQLite, the write lock), so that a save and a close of the drawer
+// never cross: a close waits for a save that has read the drawer, and a save that
+// comes after a close sees the drawer closed. Saves take a customer's lock before the
+// drawer's; the closes take drawers' locks only.
 struct DrawerNow {
     bool open = false;
     QString shift;
 };
-std::optional<DrawerNow> ReadDrawerNow(SessionContext ctx, const QString& drawer);
+std::optional<DrawerNow> LockDrawerNow(Database& db, const QString& company, const QString& location,
+                                       const QString& drawer);
 
-// The code of the drawer's open shift, read as the drawer stands now (inside the
-// caller's transaction), so that a document's movement goes into an open shift only.
-// Refusals, with the cursor in the drawer box: "Caja no encontrada." and "Esta caja no
-// está abierta!!!".
+// The code of the drawer's open shift (a drawer of the current company and location),
+// read with the lock of LockDrawerNow inside the caller's transaction, so that a
+// document's movement goes into an open shift only. Refusals, with the cursor in the
+// drawer box and the drawer named: "Caja no encontrada. (caja 01)" and "Esta caja no
+// está abierta!!! (caja 01)".
 QString DrawerShiftOpenNow(SessionContext ctx, const QString& drawer);
-
-// The shift a new document of a drawer enters (an invoice, a counter sale, a return):
-// the drawer's shift as it stands now, read inside the caller's transaction, so that a
-// drawer closed from another workstation after the window read it takes nothing more.
-// The refusals name the drawer and the company, with the cursor in the drawer box:
-// "La caja 01 no existe en la compañía 01." and "La caja 01 no está abierta en la
-// compañía 01.".
-QString NewDocumentDrawerShift(SessionContext ctx, const QString& drawer);
+QString DrawerShiftOpenNow(Database& db, const QString& company, const QString& location, const QString& drawer);
 
 enum class DrawerStep {
     Open,           // a shift is opened on a closed drawer

@@ -21,7 +21,10 @@ void WritePartialClose(SessionContext ctx, const PartialCloseRequest& r, const Q
     const QString company = ctx.session.CurrentCompany;
     Transaction t(ctx.db);
     LogProcess(ctx, QStringLiteral("intentocerrrarcaja"), r.caj_codigo, QStringLiteral("1"), auditText, false);
-    // The drawer keeps its shift code: the shift is still to be counted.
+    // The drawer keeps its shift code: the shift is still to be counted. The update
+    // locks every drawer row it closes (at each location of the division) before the
+    // movements are read: a save that has read the drawer is waited for, and one that
+    // comes after finds the drawer closed (LockDrawerNow).
     const QString drawer = QStringLiteral("UPDATE caja SET caj_estado = ? WHERE cia_codigo = ? AND caj_codigo = ?");
     if (!r.loc_codigo.isEmpty())
         ctx.db.execute(drawer + QStringLiteral(" AND loc_codigo = ?"),

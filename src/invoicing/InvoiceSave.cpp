@@ -49,7 +49,7 @@ SavedInvoice writeInvoice(SessionContext ctx, const SaleDocument& doc, const Inv
     if (AppliedAdvanceTotal(doc.advances) > Money())
         LockCustomerForApplication(ctx, doc.clt_codigo);
     SaleContext sale = InvoiceSaleContext(s, doc);
-    sale.drawerShift = InvoiceDrawerShiftNow(ctx, doc);
+    InvoiceDrawerShiftNow(ctx, doc);
     SavedInvoice saved;
     saved.number = TakeInvoiceNumber(ctx, doc.tdo_codigo, doc.fac_codigo);
     const SaleKey key{s.CurrentCompany, s.CurrentLocation, doc.tdo_codigo, saved.number};

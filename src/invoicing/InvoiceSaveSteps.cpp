@@ -65,7 +65,6 @@ SaleContext InvoiceSaleContext(const Session& s, const SaleDocument& doc)
     sale.rate = doc.mon_codigo.trimmed().isEmpty() ? 1.0 : doc.exchangeRate;
     sale.companyCurrency = s.CompanyCurrency;
     sale.cashBox = doc.caj_codigo;
-    sale.drawerShift = doc.drawerShift;
     sale.customerName = doc.customerName;
     return sale;
 }
@@ -134,8 +133,8 @@ QString InvoiceDrawerShiftNow(SessionContext ctx, const SaleDocument& doc)
 {
     const QString drawer = doc.caj_codigo.trimmed();
     if (drawer.isEmpty() || doc.fac_codigo > 0)
-        return doc.drawerShift;
-    return NewDocumentDrawerShift(ctx, drawer);
+        return QString();
+    return DrawerShiftOpenNow(ctx, drawer);
 }
 
 QString ImportedReferenceLocation(const Session& s)

@@ -44,11 +44,11 @@ SaleFinancing InvoiceSaleFinancing(const SaleDocument& doc, const InvoiceTotals&
 SalePayments InvoiceSalePayments(const Session& s, const SaleDocument& doc, const InvoiceTotals& totals,
                                  const InvoiceSaveFacts& facts, const std::optional<PaymentBreakdown>& payments);
 
-// The shift the invoice's movements go into, read inside the save's transaction: a
-// new invoice that names a drawer is saved only while that drawer is open at the
-// company and location now, in the shift it has now; the refusal names the drawer
-// and the company. An invoice saved again (it has its number) or without a drawer
-// keeps the shift the screen found.
+// The shift a new invoice that names a drawer enters, read (and locked) inside the
+// save's transaction: it is saved only while that drawer is open now
+// (DrawerShiftOpenNow, whose refusal names the drawer). An invoice saved again (it has
+// its number) or without a drawer reads nothing here and gives an empty shift: its
+// movements keep their stored shift where they are written (SaveDrawerMovements).
 QString InvoiceDrawerShiftNow(SessionContext ctx, const SaleDocument& doc);
 
 // The location the quotation or pre-invoices were imported at; the current one

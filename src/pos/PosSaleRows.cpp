@@ -240,7 +240,7 @@ void ValidaCuadreCaja(SessionContext ctx, const SaleKey& key, const SaleContext&
     for (const Row& r : rows)
         amounts << r.money("fpa_monto");
     const QList<Money> drawer = DrawerAmounts(amounts, advanceTotal);
-    DeleteDrawerMovements(db, key.company, key.location, key.documentType, key.number);
+    QList<DrawerMovement> movements;
     for (int i = 0; i < rows.size(); ++i) {
         // A payment the advances cover whole brings nothing into the drawer.
         if (!(drawer.at(i) > Money()))
@@ -260,10 +260,10 @@ void ValidaCuadreCaja(SessionContext ctx, const SaleKey& key, const SaleContext&
         m.mon_codigo = r.text("mon_codigo");
         m.mon_tasa = r.number("mon_tasa");
         m.fpa_codigo = r.text("fpa_codigo");
-        m.ccd_turno = sale.drawerShift;
         m.cliente_suplidor_beneficiario = sale.customerName;
-        WriteDrawerMovement(db, m);
+        movements << m;
     }
+    SaveDrawerMovements(db, {key.company, key.location, key.documentType, key.number}, movements);
 }
 
 }  // namespace quorbit

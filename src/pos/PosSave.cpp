@@ -207,19 +207,17 @@ void refuseForeignStoredSale(SessionContext ctx, const PosSale& sale)
                QStringLiteral("editTdo_codigo"));
 }
 
-// The shift the sale's drawer movements go into, read inside the save's transaction:
-// a sale saved again keeps the shift its movements were written in (its save is
-// refused once that shift is counted, DeleteDrawerMovements); a sale's first
-// movements enter the shift its drawer has open now, so that a drawer closed from
-// another workstation after the window read it takes no more sales.
-QString saleDrawerShift(SessionContext ctx, const SaleKey& key, const QString& drawer)
+// A sale's drawer, read (and locked) inside the save's transaction: a sale without
+// stored movements is saved only while its drawer is open now, so that a drawer closed
+// from another workstation after the window read it takes no more sales. A sale saved
+// again keeps its movements as stored, or their shift, where they are written
+// (SaveDrawerMovements), and is refused there once a close closed them.
+void checkSaleDrawer(SessionContext ctx, const SaleKey& key, const QString& drawer)
 {
-    if (key.number > 0) {
-        const QString stored = StoredMovementShift(ctx.db, key.company, key.location, key.documentType, key.number);
-        if (!stored.isEmpty())
-            return stored;
-    }
-    return NewDocumentDrawerShift(ctx, drawer);
+    if (key.number > 0 &&
+        !StoredMovementShift(ctx.db, key.company, key.location, key.documentType, key.number).isEmpty())
+        return;
+    DrawerShiftOpenNow(ctx, drawer);
 }
 
 }  // namespace
@@ -347,8 +345,6 @@ PosSaveResult SavePosSale(SessionContext ctx, PosSale& sale, PosFormState& form,
     terms.sale.rate = form.saleExchangeRate;
     terms.sale.companyCurrency = s.CompanyCurrency;
     terms.sale.cashBox = sale.header.drawerCode;
-    // A held sale moves no cash; a sale saved to the drawer takes its shift below.
-    terms.sale.drawerShift = form.drawerShift;
     terms.sale.customerName = sale.header.customerName;
     terms.loaded = typedNumber > 0;
     terms.held = held;
@@ -371,7 +367,7 @@ PosSaveResult SavePosSale(SessionContext ctx, PosSale& sale, PosFormState& form,
         if (!held && PosAdvanceTotal(sale) > Money())
             LockCustomerForApplication(ctx, sale.header.customerCode);
         if (!held)
-            terms.sale.drawerShift = saleDrawerShift(ctx, terms.key, sale.header.drawerCode);
+            checkSaleDrawer(ctx, terms.key, sale.header.drawerCode);
         if (terms.key.number <= 0)
             terms.key.number = TakeNextFreeInvoiceNumber(ctx, sale.header.documentType);
         ReachPosSaveStage(hook, PosSaveStage::Number);

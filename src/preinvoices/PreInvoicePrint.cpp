@@ -123,7 +123,6 @@ bool AuthorisePreInvoiceAtPrint(SessionContext ctx, const QString& documentType,
     const QList<Row> rows = ReadPreInvoiceForPosting(ctx, type, number);
     PostPreInvoiceInventory(ctx, rows, box);
     if (ReadPrintTypeFacts(ctx, type).countsInDrawer) {
-        const QString shift = DrawerShiftOpenNow(ctx, box);
         const std::optional<Row> header = db.row(
             QStringLiteral("SELECT prf_fecha, prf_neto, mon_codigo, mon_tasa FROM prefacturas WHERE cia_codigo = ? "
                            "AND loc_codigo = ? AND tdo_codigo = ? AND prf_codigo = ?"),
@@ -144,11 +143,9 @@ bool AuthorisePreInvoiceAtPrint(SessionContext ctx, const QString& documentType,
         if (m.mon_tasa <= 0)
             m.mon_tasa = 1;
         m.fpa_codigo = CompanyCashForm(ctx);
-        m.ccd_estado = QStringLiteral("A");
-        m.ccd_turno = shift;
-        // A movement left from before is replaced, never doubled.
-        DeleteDrawerMovements(db, m.cia_codigo, m.loc_codigo, type, number);
-        WriteDrawerMovement(db, m);
+        // A movement left from before is replaced, never doubled; the drawer must be
+        // open for a new one.
+        SaveDrawerMovements(db, {m.cia_codigo, m.loc_codigo, type, number}, {m});
     }
     tx.commit();
     return true;

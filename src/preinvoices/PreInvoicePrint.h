@@ -69,8 +69,10 @@ extern const QString kPreInvoicePrintOpenTransaction;
 // the other finds it authorised. Then PostPreInvoiceInventory with the cash box and,
 // when the type counts in the drawer (tdo_ind_cuadre_caja), its drawer movement: "EFE",
 // state 'A', item 1, the document's date and net total and currency, `time` as
-// "hhmm", the session's user, in the open shift of that box (DrawerShiftOpenNow:
-// "Caja no encontrada.", "Esta caja no está abierta!!!"). Returns whether it posted;
+// "hhmm", the session's user, written by SaveDrawerMovements: a movement stored before
+// and unchanged stays as it is, a new one enters the open shift of that box
+// (DrawerShiftOpenNow: "Caja no encontrada.", "Esta caja no está abierta!!!", the box
+// named). Returns whether it posted;
 // any refusal rolls everything back and propagates.
 bool AuthorisePreInvoiceAtPrint(SessionContext ctx, const QString& documentType, qint64 number,
                                 const QString& cashBox, const QTime& time);

@@ -221,26 +221,16 @@ void writeLines(SessionContext ctx, const NoteOnAccount& note, const QString& ty
                    keyParams(ctx, type, number) << item);
 }
 
-// The drawer movement of the note, rewritten whole. A note saved again keeps the shift
-// its movement was written in (while that shift is open: a closed one refuses the
-// save in DeleteDrawerMovements); a new note, or one moved to another drawer, goes
-// into the drawer's open shift, read inside this transaction.
+// The drawer movement of the note (SaveDrawerMovements): a note saved again unchanged
+// keeps its movement as stored; a changed one keeps the shift of its movement (refused
+// once a close closed it); a new note, or one moved to another drawer, goes into the
+// drawer's open shift, read inside this transaction.
 void writeDrawerMovement(SessionContext ctx, const NoteOnAccount& note, const CheckedNote& checked,
                          qint64 number, const QTime& workstationTime)
 {
     const Session& s = ctx.session;
     const QString type = checked.type.code;
     const QString drawer = note.doc.caj_codigo.trimmed();
-    const std::optional<Row> stored = ctx.db.row(
-        QStringLiteral("SELECT caj_codigo, ccd_turno FROM cuadre_caja_detalle WHERE cia_codigo = ? AND loc_codigo = ? "
-                       "AND tdo_codigo = ? AND trs_numero = ? ORDER BY ccd_item"),
-        {s.CurrentCompany, s.CurrentLocation, type, number});
-    DeleteDrawerMovements(ctx.db, s.CurrentCompany, s.CurrentLocation, type, number);
-    QString shift;
-    if (stored && stored->text(QStringLiteral("caj_codigo")).trimmed() == drawer)
-        shift = stored->text(QStringLiteral("ccd_turno")).trimmed();
-    if (shift.isEmpty())
-        shift = DrawerShiftOpenNow(ctx, drawer);
     DrawerMovement m;
     m.cia_codigo = s.CurrentCompany;
     m.loc_codigo = s.CurrentLocation;
@@ -255,10 +245,8 @@ void writeDrawerMovement(SessionContext ctx, const NoteOnAccount& note, const Ch
     m.mon_codigo = note.doc.mon_codigo.trimmed();
     m.mon_tasa = note.doc.mon_tasa;
     m.fpa_codigo = checked.paymentMethod;
-    m.ccd_estado = DrawerOpenState();
-    m.ccd_turno = shift;
     m.cliente_suplidor_beneficiario = note.doc.clt_nombre;
-    WriteDrawerMovement(ctx.db, m);
+    SaveDrawerMovements(ctx.db, {s.CurrentCompany, s.CurrentLocation, type, number}, {m});
 }
 
 // A credit note's lines (and a down payment's refund) against what their instalments

@@ -8,14 +8,13 @@
 
 namespace quorbit {
 
-void WriteReceiptPayments(SessionContext ctx, const Receipt& receipt, qint64 number, const ReceiptDrawer& drawer)
+QString WriteReceiptPayments(SessionContext ctx, const Receipt& receipt, qint64 number, const ReceiptDrawer& drawer)
 {
     const QString company = ctx.session.CurrentCompany;
     const QString location = ctx.session.CurrentLocation;
     const QString type = receipt.tdo_codigo.trimmed();
     const bool toDrawer = !drawer.caj_codigo.trimmed().isEmpty();
-    if (toDrawer)
-        DeleteDrawerMovements(ctx.db, company, location, type, number);
+    QList<DrawerMovement> movements;
 
     QStringList methods;
     int item = 0;
@@ -64,10 +63,8 @@ void WriteReceiptPayments(SessionContext ctx, const Receipt& receipt, qint64 num
         movement.mon_codigo = line.mon_codigo.trimmed();
         movement.mon_tasa = line.mon_tasa;
         movement.fpa_codigo = method;
-        movement.ccd_estado = DrawerOpenState();
-        movement.ccd_turno = drawer.turno;
         movement.cliente_suplidor_beneficiario = receipt.clt_nombre;
-        WriteDrawerMovement(ctx.db, movement);
+        movements << movement;
     }
 
     QString notKept;
@@ -82,6 +79,9 @@ void WriteReceiptPayments(SessionContext ctx, const Receipt& receipt, qint64 num
                                   "AND tdo_codigo = ? AND cxc_codigo = ?")
                        + notKept,
                    params);
+    if (!toDrawer)
+        return QString();
+    return SaveDrawerMovements(ctx.db, {company, location, type, number}, movements);
 }
 
 }  // namespace quorbit

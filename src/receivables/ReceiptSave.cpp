@@ -260,7 +260,9 @@ ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const 
     result.authorisationRequested = checked.authorisation;
     result.journal = journalled.journal;
     at(ReceiptSaveStage::Drawer);
-    if (checked.type.countsInDrawer)
+    // A new receipt's drawer is read (and locked) here; one saved again keeps the shift
+    // of its stored movements, decided where they are written (SaveDrawerMovements).
+    if (checked.type.countsInDrawer && blank(receipt.cxc_codigo) && !receipt.updated)
         result.turno = DrawerShiftOpenNow(ctx, receipt.caj_codigo.trimmed());
     // A queued receipt being collected is closed first: of two stations collecting it
     // only one gets past this point, and the receipt keeps the user who queued it.
@@ -377,17 +379,19 @@ ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const 
             movement.mon_tasa = receipt.mon_tasa;
             // The receipt's cash is the company's cash form, as a note's and a sale's.
             movement.fpa_codigo = CompanyCashForm(ctx);
-            movement.ccd_estado = DrawerOpenState();
-            movement.ccd_turno = result.turno;
             movement.cliente_suplidor_beneficiario = receipt.clt_nombre;
-            DeleteDrawerMovements(ctx.db, movement.cia_codigo, movement.loc_codigo, type, result.number);
-            WriteDrawerMovement(ctx.db, movement);
+            result.turno = SaveDrawerMovements(
+                ctx.db, {movement.cia_codigo, movement.loc_codigo, type, result.number}, {movement});
         }
         // A type that presents the breakdown: a payment row and a movement per line.
-        if (checked.type.presentsBreakdown)
-            WriteReceiptPayments(ctx, receipt, result.number,
-                                 ReceiptDrawer{checked.type.countsInDrawer ? receipt.caj_codigo : QString(),
-                                               result.turno, workstationTime});
+        if (checked.type.presentsBreakdown) {
+            const QString shift =
+                WriteReceiptPayments(ctx, receipt, result.number,
+                                     ReceiptDrawer{checked.type.countsInDrawer ? receipt.caj_codigo : QString(),
+                                                   workstationTime});
+            if (checked.type.countsInDrawer)
+                result.turno = shift;
+        }
         if (checked.type.ownJournal)
             WriteReceiptJournal(ctx, journalled, result.number);
     } else {

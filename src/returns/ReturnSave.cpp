@@ -119,21 +119,20 @@ void writeLines(SessionContext ctx, const ReturnDocument& doc, const QString& ty
 }
 
 // The cash a cash return gives back, out of its drawer (`cash`, in the company's
-// currency). A return saved again keeps
-// the shift its movement was first written in (refused once that shift is counted);
-// a return's first movement enters the shift its drawer has open now, read inside the
-// save's transaction: the window's shift may belong to a drawer closed since, from
+// currency; SaveDrawerMovements). A return saved again unchanged keeps its movement
+// as stored; a changed one keeps the shift its movement was first written in (refused
+// once a close closed it); a return's first movement enters the shift its drawer has
+// open now, read inside the save's transaction: the window's shift may belong to a drawer closed since, from
 // this workstation or another.
 void writeDrawerMovement(SessionContext ctx, const ReturnDocument& doc, const QString& type, qint64 number,
                          const QTime& workstationTime, const QString& paymentMethod, const Money& cash)
 {
     const Session& s = ctx.session;
-    QString shift = StoredMovementShift(ctx.db, s.CurrentCompany, s.CurrentLocation, type, number);
-    DeleteDrawerMovements(ctx.db, s.CurrentCompany, s.CurrentLocation, type, number);
-    if (cash <= Money())
+    const DrawerDocument document{s.CurrentCompany, s.CurrentLocation, type, number};
+    if (cash <= Money()) {
+        SaveDrawerMovements(ctx.db, document, {});
         return;
-    if (shift.isEmpty())
-        shift = NewDocumentDrawerShift(ctx, doc.caj_codigo);
+    }
     DrawerMovement movement;
     movement.cia_codigo = s.CurrentCompany;
     movement.loc_codigo = s.CurrentLocation;
@@ -148,9 +147,7 @@ void writeDrawerMovement(SessionContext ctx, const ReturnDocument& doc, const QS
     movement.mon_codigo = s.CompanyCurrency;
     movement.mon_tasa = 1;
     movement.fpa_codigo = paymentMethod;
-    movement.ccd_estado = QStringLiteral("A");
-    movement.ccd_turno = shift;
-    WriteDrawerMovement(ctx.db, movement);
+    SaveDrawerMovements(ctx.db, document, {movement});
 }
 
 // What a return owes its customer back on a refund receipt rather than in cash or as

@@ -54,8 +54,6 @@ DrawerMovement drawerMovement(const SaleKey& key, const SaleContext& ctx, const 
     m.mon_codigo = currency;
     m.mon_tasa = rate;
     m.fpa_codigo = method;
-    m.ccd_estado = QStringLiteral("A");
-    m.ccd_turno = ctx.drawerShift;
     m.cliente_suplidor_beneficiario = ctx.customerName;
     return m;
 }
@@ -346,11 +344,12 @@ void WriteSaleFinancing(Database& db, const SaleKey& key, const SaleContext& ctx
 
     // The receipt's drawer movement follows the initial as saved now: a re-save that
     // takes the initial away leaves no movement of it in the drawer.
-    if (receipt > 0)
-        DeleteDrawerMovements(db, key.company, key.location, receiptType, receipt);
-    if (receipt > 0 && f.initialPayment > Money()) {
-        WriteDrawerMovement(db, drawerMovement(key, ctx, receiptType, receipt, 1, f.initialPayment,
-                                               ctx.companyCurrency, 1.0, f.paymentMethod));
+    if (receipt > 0) {
+        QList<DrawerMovement> movements;
+        if (f.initialPayment > Money())
+            movements << drawerMovement(key, ctx, receiptType, receipt, 1, f.initialPayment, ctx.companyCurrency,
+                                        1.0, f.paymentMethod);
+        SaveDrawerMovements(db, {key.company, key.location, receiptType, receipt}, movements);
     }
 }
 
@@ -396,7 +395,7 @@ void WriteSaleAdvances(Database& db, const SaleKey& key, const SaleContext& ctx,
 void WriteSalePayments(Database& db, const SaleKey& key, const SaleContext& ctx, const SalePayments& payments)
 {
     db.execute(QStringLiteral("DELETE FROM facturas_formas_pago WHERE ") + kSaleKey, keyParams(key));
-    DeleteDrawerMovements(db, key.company, key.location, key.documentType, key.number);
+    QList<DrawerMovement> movements;
     QList<PaymentItem> items;
     Money received, change;
     if (payments.presentsBreakdown) {
@@ -450,9 +449,10 @@ void WriteSalePayments(Database& db, const SaleKey& key, const SaleContext& ctx,
             // The movement is in the currency of the payment row it records, the default
             // payment's (the sale's own) included. A row the advances cover whole brings
             // nothing into the drawer and moves none.
-            WriteDrawerMovement(db, drawerMovement(key, ctx, key.documentType, key.number, i + 1, drawer.at(i),
-                                                   currency, rate, p.fpa_codigo));
+            movements << drawerMovement(key, ctx, key.documentType, key.number, i + 1, drawer.at(i), currency, rate,
+                                        p.fpa_codigo);
     }
+    SaveDrawerMovements(db, {key.company, key.location, key.documentType, key.number}, movements);
     db.update(BaseTable("facturas"), keyRow(key),
               {{"fac_monto_recibido", received.toVariant()}, {"fac_monto_devuelto", change.toVariant()}});
 }

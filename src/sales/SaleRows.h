@@ -38,7 +38,6 @@ struct SaleContext {
     double rate = 1;          // and its rate (1 in the company's)
     QString companyCurrency;  // the company's currency
     QString cashBox;          // caj_codigo
-    QString drawerShift;      // caj_turno of the cash box
     QString customerName;     // the drawer movements' cliente_suplidor_beneficiario
 };
 

@@ -7,6 +7,7 @@
 #include "cash/ShiftBalancingReport.h"
 #include "cash/ShiftOpening.h"
 #include "invoicing/InvoiceSave.h"
+#include "posting/InvoicePosting.h"
 #include "pos/PosSave.h"
 
 #include "platform/Errors.h"
@@ -18,7 +19,10 @@
 #include "support/DrawerShiftRows.h"
 #include "support/TestDatabase.h"
 
+#include <QThread>
+
 #include <functional>
+#include <thread>
 
 using namespace quorbit;
 using namespace quorbit::test;
@@ -96,7 +100,7 @@ protected:
     }
 
     // 2 x 0001 at 250 with ITBIS: 590.00.
-    void sellAtTheCounter()
+    void sellAtTheCounter(const std::function<void(PosSaveStage)>& hook = {})
     {
         sale.header.documentType = "FC";
         sale.header.customerCode = "3";
@@ -129,7 +133,7 @@ protected:
         form.docTypeAuthorize = true;
         form.ncfSequencesByCompany = true;
         form.paymentPanelPending = false;
-        ASSERT_TRUE(SavePosSale(ctx(), sale, form).saved);
+        ASSERT_TRUE(SavePosSale(ctx(), sale, form, hook).saved);
     }
 
     // 2 x 0001 at 250 and 1 x 0002 at 320 with ITBIS: 967.60.
@@ -148,6 +152,44 @@ protected:
         const InvoiceTotals totals{M("820"), M("0"), M("820"), M("147.60"), M("967.60"), M("420")};
         Notices notices;
         SaveInvoice(dm, invoice, totals, std::nullopt, notices);
+    }
+
+    // The invoice saved again with one unit of 0001 fewer: 672.60.
+    void saveInvoiceWithAUnitFewer()
+    {
+        SaleDocument fewer = invoice;
+        fewer.lines = {SampleLine("0001", 1, 250), SampleLine("0002", 1, 320)};
+        const InvoiceTotals totals{M("570"), M("0"), M("570"), M("102.60"), M("672.60"), M("240")};
+        Notices notices;
+        SaveInvoice(dm, fewer, totals, std::nullopt, notices);
+    }
+
+    // The counter sale saved again with one unit fewer: 295.00.
+    void saveCounterSaleWithAUnitFewer()
+    {
+        PosSale fewer = sale;
+        fewer.lines[0].quantity = 1;
+        fewer.lines[0].itbis = M("45");
+        fewer.lines[0].net = M("295");
+        fewer.totals.gross = M("250");
+        fewer.totals.grossLessDiscount = M("250");
+        fewer.totals.itbis = M("45");
+        fewer.totals.total = M("295");
+        fewer.totals.cost = M("180");
+        form.paymentPanelPending = false;
+        SavePosSale(ctx(), fewer, form);
+    }
+
+    // The last cash document saved again for another amount.
+    void saveCashDocumentForAnotherAmount()
+    {
+        DisbursementDocument changed = cashDocument;
+        changed.subtotal = "100.00";
+        const Money total = DisbursementTotal(changed.subtotal, changed.itbis, changed.otherTaxes);
+        changed.amount = DisbursementAmountText(total);
+        changed.lines = ProposedDisbursementLines(changed.tipo, changed.catcaja, changed.catdebito, total);
+        Notices notices;
+        SaveDisbursement(ctx(), changed, notices, kDay, QTime(11, 45));
     }
 
     // Saves the counter sale again: its number names the sale to rewrite.
@@ -387,27 +429,33 @@ TEST_P(DrawerShiftLife, OpenSellCloseCountAndCloseTheShift)
                                   "intentocerrrarcaja", "cajacerrada"}));
 }
 
+// The documents of a shift, each saved again unchanged and with its cash changed.
+struct Resave {
+    const char* document;
+    std::function<void()> unchanged;
+    std::function<void()> changed;
+};
+
 // A document saved in a shift is saved again while the shift is open; once the shift
-// is counted and closed, and the drawer opened in the next shift, saving it again is
-// refused inside the save's transaction: neither the closed shift nor the document
-// changes, and nothing moves into the new shift.
+// is counted and closed, and the drawer opened in the next shift, saving it again
+// unchanged leaves its movements as they are (closed, in the counted shift) and
+// saving it with other cash is refused inside the save's transaction, naming the
+// drawer and the shift: neither the closed shift nor the document changes, and nothing
+// moves into the new shift.
 TEST_P(DrawerShiftLife, ADocumentOfAClosedShiftIsNotSavedAgain)
 {
     openShift();
     sellAtTheCounter();
     sellWithAnInvoice();
     enterCashDocument("OI", "JUAN PEREZ", "300.00");
-    const struct {
-        const char* document;
-        std::function<void()> saveAgain;
-    } cases[] = {
-        {"invoice", [this] { saveInvoiceAgain(); }},
-        {"counter sale", [this] { saveCounterSaleAgain(); }},
-        {"cash document", [this] { saveCashDocumentAgain(); }},
+    const Resave cases[] = {
+        {"invoice", [this] { saveInvoiceAgain(); }, [this] { saveInvoiceWithAUnitFewer(); }},
+        {"counter sale", [this] { saveCounterSaleAgain(); }, [this] { saveCounterSaleWithAUnitFewer(); }},
+        {"cash document", [this] { saveCashDocumentAgain(); }, [this] { saveCashDocumentForAnotherAmount(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.document);
-        EXPECT_NO_THROW(c.saveAgain());
+        EXPECT_NO_THROW(c.unchanged());
     }
 
     yes(2);
@@ -417,14 +465,210 @@ TEST_P(DrawerShiftLife, ADocumentOfAClosedShiftIsNotSavedAgain)
     ASSERT_EQ(movementStates(), (QStringList{"300.00 C 3", "590.00 C 3", "967.60 C 3"}));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.document);
+        const QStringList shift = EveryRow(db(), {"cuadre_caja_moneda", "cuadre_caja_detalle"});
+        EXPECT_NO_THROW(c.unchanged());
+        EXPECT_EQ(EveryRow(db(), {"cuadre_caja_moneda", "cuadre_caja_detalle"}), shift);
         try {
-            c.saveAgain();
+            c.changed();
             ADD_FAILURE() << "saved again into a closed shift";
         } catch (const Refusal& e) {
-            EXPECT_EQ(e.text(), "El turno de caja de este documento ya fue cerrado: no puede modificarse.");
+            EXPECT_EQ(e.text(), "El turno 3 de la caja 02 de este documento ya fue cerrado: no puede modificarse.");
         }
         EXPECT_FALSE(db().inTransaction());
-        EXPECT_EQ(shiftAndDocuments(), closed);
+    }
+    EXPECT_EQ(shiftAndDocuments(), closed);
+}
+
+// After a partial close the drawer's pending documents are printed (saved again as
+// they are) and posted with the drawer closed; once it opens in the next shift, a
+// document saved again unchanged keeps its closed movement in its shift, so the next
+// partial close shows nothing of it, and one saved with other cash is refused naming
+// the drawer and the shift.
+TEST_P(DrawerShiftLife, APartialCloseKeepsTheShiftOfADocumentSavedAgain)
+{
+    openShift();
+    sellAtTheCounter();
+    sellWithAnInvoice();
+    enterCashDocument("SC", "PEDRO GOMEZ", "125.00");
+    PartialCloseRequest partial{"02", "CAJERO", "01", "", kDay, {}};
+    yes(2);
+    ASSERT_TRUE(ClosePartially(ctx(), partial, QDateTime(kDay, QTime(18, 0))));
+    const QStringList closed{"125.00 C 3", "590.00 C 3", "967.60 C 3"};
+    ASSERT_EQ(movementStates(), closed);
+
+    // Printed with the drawer closed: saved again as they are, then posted.
+    EXPECT_NO_THROW(saveCounterSaleAgain());
+    EXPECT_NO_THROW(saveInvoiceAgain());
+    EXPECT_EQ(movementStates(), closed);
+    for (const qint64 number : {sale.header.saleNumber.toLongLong(), invoice.fac_codigo}) {
+        SCOPED_TRACE(number);
+        EXPECT_NO_THROW({
+            Transaction t(db());
+            PostInvoice(ctx(), "FC", number);
+            t.commit();
+        });
+        EXPECT_EQ(db().scalar("SELECT fac_estado FROM facturas WHERE tdo_codigo = 'FC' AND fac_codigo = ?", {number})
+                      .toString(),
+                  "A");
+    }
+    EXPECT_EQ(movementStates(), closed);
+
+    openShift("4");
+    const Resave cases[] = {
+        {"cash document", [this] { saveCashDocumentAgain(); }, [this] { saveCashDocumentForAnotherAmount(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.document);
+        EXPECT_NO_THROW(c.unchanged());
+        EXPECT_EQ(movementStates(), closed);
+        const QStringList before = shiftAndDocuments();
+        try {
+            c.changed();
+            ADD_FAILURE() << "saved again over a partial close";
+        } catch (const Refusal& e) {
+            EXPECT_EQ(e.text(), "El turno 3 de la caja 02 de este documento ya fue cerrado: no puede modificarse.");
+        }
+        EXPECT_EQ(shiftAndDocuments(), before);
+    }
+    const PartialCloseShift next = ShowLatestShift(ctx(), "02", "01");
+    EXPECT_EQ(next.summary.ingresos.toText(2), "0.00");
+    EXPECT_EQ(next.summary.egresos.toText(2), "0.00");
+}
+
+// The count's close closes every open movement of the shift it counts, whatever its
+// date: an invoice dated the day before its shift opened, and a shift whose opening
+// date was typed a day ahead of its sales. Saved again with a unit fewer, the invoice
+// is refused and the counted 967.60 stays.
+TEST_P(DrawerShiftLife, TheCountClosesTheShiftsMovementsWhateverTheirDate)
+{
+    const struct {
+        const char* name;
+        const char* shift;
+        QDate opened;
+        QDate invoiceDate;
+    } cases[] = {
+        {"an invoice dated before the opening", "3", kDay, kDay.addDays(-1)},
+        {"an opening typed a day ahead", "5", kDay.addDays(1), kDay},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShiftOpening o;
+        o.caj_codigo = "02";
+        o.usr_codigo = "CAJERO";
+        o.shiftDigit = c.shift;
+        o.div_codigo = "01";
+        o.openingDate = c.opened;
+        o.floats = {ShiftFloat{"DOP", M("1000")}};
+        yes(2);
+        ASSERT_TRUE(OpenShift(ctx(), o, PrepareShiftOpening(ctx()), QTime(8, 0)));
+        invoice = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
+        invoice.caj_codigo = "02";
+        invoice.fac_fecha = c.invoiceDate;
+        invoice.lines = {SampleLine("0001", 2, 250), SampleLine("0002", 1, 320)};
+        saveInvoiceAgain();
+
+        CashCountCriteria criteria = shiftCriteria();
+        criteria.turno = criteria.currentShift = c.shift;
+        criteria.fechaDesde = c.opened.toString("dd/MM/yyyy");
+        criteria.fechaHasta = criteria.fechaDesde;
+        yes(2);
+        ASSERT_TRUE(CloseCashShift(ctx(), criteria, PrepareCashCount(ctx())));
+        const auto movement = db().row("SELECT trs_monto, ccd_estado FROM cuadre_caja_detalle WHERE tdo_codigo = 'FC' "
+                                       "AND trs_numero = ?",
+                                       {invoice.fac_codigo});
+        ASSERT_TRUE(movement);
+        EXPECT_EQ(movement->text("ccd_estado"), "C");
+        try {
+            saveInvoiceWithAUnitFewer();
+            ADD_FAILURE() << "saved again into a counted shift";
+        } catch (const Refusal& e) {
+            EXPECT_EQ(e.text(), QString("El turno %1 de la caja 02 de este documento ya fue cerrado: no puede "
+                                        "modificarse.")
+                                    .arg(c.shift));
+        }
+        EXPECT_EQ(Money::fromVariant(db().scalar("SELECT trs_monto FROM cuadre_caja_detalle WHERE tdo_codigo = 'FC' "
+                                                 "AND trs_numero = ?",
+                                                 {invoice.fac_codigo}))
+                      .toText(2),
+                  "967.60");
+    }
+}
+
+// Two workstations: the counter sale of the first has read drawer 02 (open) and written
+// its movement, not yet committed, when the second closes the drawer, partially or by
+// the count's "Cerrar". The close waits for the sale (the sale holds the drawer's row),
+// then closes its movement too: nothing stays open in a closed drawer or shift. On
+// SQLite one writer goes at a time, and the close comes after the sale.
+TEST_P(DrawerShiftLife, ACloseWaitsForASaveInFlightAndClosesItsCash)
+{
+    const struct {
+        const char* name;
+        std::function<bool(SessionContext)> close;
+    } cases[] = {
+        {"partial close",
+         [](SessionContext other) {
+             PartialCloseRequest partial{"02", "CAJERO", "01", "", kDay, {}};
+             return ClosePartially(other, partial, QDateTime(kDay, QTime(18, 0)));
+         }},
+        {"count's close",
+         [](SessionContext other) { return CloseCashShift(other, shiftCriteria(), PrepareCashCount(other)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM cuadre_caja_detalle");
+        db().execute("DELETE FROM cuadre_caja_moneda");
+        db().execute("UPDATE caja SET caj_estado = 'C', caj_turno = '' WHERE caj_codigo = '02'");
+        db().execute("UPDATE usuarios SET caj_codigo = '' WHERE usr_codigo = 'CAJERO'");
+        openShift();
+        sale = PosSale();
+        form = PosFormState();
+
+        const std::unique_ptr<Database> watcher = testDatabase().connect();
+        std::thread secondStation;
+        bool closed = false;
+        QString failure;
+        const auto hook = [&](PosSaveStage stage) {
+            if (stage != PosSaveStage::Payments)
+                return;
+            // The sale has read the drawer and written its movement: the second
+            // station closes now, and this one commits once the close waits.
+            secondStation = std::thread([&] {
+                const std::unique_ptr<Database> connection = testDatabase().connect();
+                Session otherSession = s;
+                ScriptedPrompt otherPrompt;
+                for (int i = 0; i < 4; ++i)
+                    otherPrompt.queueAnswer(true);
+                try {
+                    closed = c.close({*connection, otherSession, otherPrompt});
+                } catch (const UserError& e) {
+                    failure = e.text();
+                } catch (const std::exception& e) {
+                    failure = QString::fromUtf8(e.what());
+                }
+            });
+            if (GetParam() != Engine::PostgreSQL)
+                return;
+            for (int polls = 0; polls < 20000; ++polls) {
+                if (watcher->scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                    "AND wait_event_type = 'Lock'")
+                        .toInt() > 0)
+                    return;
+                QThread::msleep(1);
+            }
+            ADD_FAILURE() << "the close never waited for the sale";
+        };
+        try {
+            sellAtTheCounter(hook);
+        } catch (const UserError& e) {
+            ADD_FAILURE() << e.text().toStdString();
+        }
+        if (secondStation.joinable())
+            secondStation.join();
+        EXPECT_EQ(failure, QString());
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(movementStates(), QStringList{"590.00 C 3"});
+        EXPECT_EQ(db().scalar("SELECT caj_estado FROM caja WHERE cia_codigo = '01' AND caj_codigo = '02'").toString(),
+                  "C");
     }
 }
 

@@ -270,7 +270,7 @@ TEST_P(CashCountTest, CerrarClosesTheDrawerTheMovementsAndTheShift)
 {
     addMovement(1, "A", kOpened);
     addMovement(2, "R", kOpened);
-    addMovement(3, "A", QDate(2024, 5, 11));  // after "H. Fecha"
+    addMovement(3, "A", QDate(2024, 5, 11));  // after "H. Fecha": closed with its shift all the same
     addMovement(4, "A", kOpened, "2");        // another shift
     CashCountCriteria c = criteria();
     c.locationText = "01";
@@ -283,7 +283,7 @@ TEST_P(CashCountTest, CerrarClosesTheDrawerTheMovementsAndTheShift)
     QStringList states;
     for (const Row& m : movements)
         states << m.text("ccd_estado");
-    EXPECT_EQ(states, (QStringList{"C", "R", "A", "A"}));
+    EXPECT_EQ(states, (QStringList{"C", "R", "C", "A"}));
     EXPECT_EQ(db().scalar("SELECT cca_estado FROM cuadre_caja_moneda").toString(), "C");
 
     const QList<Row> audit = db().rows("SELECT proceso, tdo_codigo, numero, comentario FROM proceso_ejecutado ORDER BY id");

@@ -326,7 +326,7 @@ TEST_P(Disbursements, OtherIncomeIsSavedAndItsMovementCarriesItsClass)
 TEST_P(Disbursements, AClosedDrawerIsRefusedWithNothingWritten)
 {
     db().execute("UPDATE caja SET caj_estado = 'C', caj_turno = '' WHERE caj_codigo = '01'");
-    EXPECT_EQ(refusalOf([&] { save(document("GM", "NC")); }), "Esta caja no está abierta!!!");
+    EXPECT_EQ(refusalOf([&] { save(document("GM", "NC")); }), "Esta caja no está abierta!!! (caja 01)");
     EXPECT_EQ(count("desembolsos_caja"), 0);
     EXPECT_EQ(count("cuadre_caja_detalle"), 0);
     EXPECT_EQ(gmSequence("clases_documentos_localidad"), "00000123");

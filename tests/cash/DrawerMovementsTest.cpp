@@ -5,6 +5,8 @@
 #include "schema/BaseSchema.h"
 #include "support/TestDatabase.h"
 
+#include <functional>
+
 using namespace quorbit;
 using namespace quorbit::test;
 
@@ -35,6 +37,19 @@ protected:
         m.ccd_turno = "2";
         m.cliente_suplidor_beneficiario = "CLIENTE DE EJEMPLO";
         return m;
+    }
+
+    // Each movement of FC-7: item, drawer, amount, currency, form, state, shift, time.
+    QStringList rows()
+    {
+        QStringList out;
+        for (const Row& r : db().rows("SELECT * FROM cuadre_caja_detalle WHERE tdo_codigo = 'FC' AND trs_numero = 7 "
+                                      "ORDER BY ccd_item"))
+            out << QStringList{r.text("ccd_item"),   r.text("caj_codigo"), r.money("trs_monto").toText(2),
+                               r.text("mon_codigo"), r.text("fpa_codigo"), r.text("ccd_estado"),
+                               r.text("ccd_turno"),  r.text("trs_hora")}
+                       .join(' ');
+        return out;
     }
 
     QStringList stored()
@@ -74,80 +89,112 @@ TEST_P(DrawerMovements, AMovementIsWrittenWithEveryColumn)
     EXPECT_EQ(r->text("cliente_suplidor_beneficiario"), "CLIENTE DE EJEMPLO");
 }
 
-// Every item of the document goes; the same number of another type or location stays.
-TEST_P(DrawerMovements, DeletingADocumentsMovementsLeavesOthers)
+// A document that moves no more cash loses every item of its movements; the same
+// number of another type or location keeps its own.
+TEST_P(DrawerMovements, SavingNoMovementsLeavesOtherDocuments)
 {
     for (const DrawerMovement& m : {movement("01", "FC", 7, 1), movement("01", "FC", 7, 2), movement("01", "FT", 7, 1),
                                     movement("02", "FC", 7, 1), movement("01", "FC", 8, 1)})
         WriteDrawerMovement(db(), m);
 
-    DeleteDrawerMovements(db(), "01", "01", "FC", 7);
+    EXPECT_EQ(SaveDrawerMovements(db(), {"01", "01", "FC", 7}, {}), QString());
 
     EXPECT_EQ(stored(), (QStringList{"01 FC-8/1", "01 FT-7/1", "02 FC-7/1"}));
 }
 
-// A document's movements are removed for a re-save unless the shift they were written
-// in is closed: the latest opening of their drawer's shift code on or before their
-// date, at their location when the drawer has a shift there, in their currency first.
-TEST_P(DrawerMovements, AMovementOfAClosedShiftIsNotRemoved)
+// A document's movements saved again: the same drawer, amounts, currencies and forms
+// stay as stored (state and shift) whatever the drawer's state; other movements replace
+// open ones, in their shift, and are refused once a close closed the stored ones; a
+// document's first movements need the drawer open and take its shift now.
+TEST_P(DrawerMovements, AResaveKeepsItsShiftAndItsClosedCash)
 {
-    struct Shift {
-        const char* location;
-        QDate opened;
-        const char* currency;
-        const char* state;
-    };
     struct Case {
         const char* name;
-        QList<Shift> shifts;
-        bool refused;
-        const char* movementState = "A";
+        const char* storedState;  // empty: nothing stored
+        const char* drawerState;  // CJ1's caj_estado; empty: no drawer CJ1
+        std::function<void(QList<DrawerMovement>&)> change;
+        QStringList expected;     // the rows after the save, or the refusal's text
+        const char* shift = "";   // what the save returns
     };
-    const QDate day(2026, 12, 14);
+    const auto same = [](QList<DrawerMovement>& m) {
+        // What the comparison leaves out: the time, the date, the rate, the user.
+        m[0].trs_hora = "1800";
+        m[0].trs_fecha = QDate(2026, 12, 20);
+        m[1].mon_tasa = 60;
+        m[1].usr_codigo = "OTRO";
+        m[1].fpa_codigo = " tc ";
+    };
+    const auto amount = [](QList<DrawerMovement>& m) { m[1].trs_monto = M("867.60"); };
+    const QString refused = "El turno 2 de la caja CJ1 de este documento ya fue cerrado: no puede modificarse.";
+    const QStringList closedRows{"1 CJ1 967.60 USD TC C 2 0905", "2 CJ1 967.60 USD TC C 2 0905"};
+    const QStringList openRows{"1 CJ1 967.60 USD TC A 2 0905", "2 CJ1 967.60 USD TC A 2 0905"};
     const Case cases[] = {
-        {"no shift row", {}, false},
-        {"its shift open", {{"01", day, "USD", "A"}}, false},
-        {"its shift closed", {{"01", day, "USD", "C"}}, true},
-        {"its movements closed by a partial close, its shift open", {{"01", day, "USD", "A"}}, false, "C"},
-        {"an earlier opening of the code closed", {{"01", day.addDays(-1), "USD", "C"}, {"01", day, "USD", "A"}},
-         false},
-        {"a later opening of the code closed", {{"01", day, "USD", "A"}, {"01", day.addDays(1), "USD", "C"}}, false},
-        {"the same code closed at another location", {{"01", day, "USD", "A"}, {"02", day, "USD", "C"}}, false},
-        {"its shift closed in the movement's currency", {{"01", day, "DOP", "A"}, {"01", day, "USD", "C"}}, true},
-        {"its shift open in the movement's currency", {{"01", day, "DOP", "C"}, {"01", day, "USD", "A"}}, false},
-        {"its shift closed, without the movement's currency", {{"01", day, "DOP", "C"}}, true},
+        {"new, drawer open", "", "A", [](QList<DrawerMovement>&) {},
+         {"1 CJ1 967.60 USD TC A 3 0905", "2 CJ1 967.60 USD TC A 3 0905"}, "3"},
+        {"new, drawer closed", "", "C", [](QList<DrawerMovement>&) {}, {"Esta caja no está abierta!!! (caja CJ1)"}},
+        {"new, no such drawer", "", "", [](QList<DrawerMovement>&) {}, {"Caja no encontrada. (caja CJ1)"}},
+        {"unchanged after a close, drawer closed", "C", "C", same, closedRows, "2"},
+        {"unchanged after a close, drawer open in the next shift", "C", "A", same, closedRows, "2"},
+        {"unchanged, open, drawer closed", "A", "C", same, openRows, "2"},
+        {"an amount changed after a close", "C", "A", amount, {refused}},
+        {"a currency changed after a close", "C", "A", [](QList<DrawerMovement>& m) { m[0].mon_codigo = "DOP"; },
+         {refused}},
+        {"a form changed after a close", "C", "A", [](QList<DrawerMovement>& m) { m[0].fpa_codigo = "EF"; },
+         {refused}},
+        {"an item fewer after a close", "C", "A", [](QList<DrawerMovement>& m) { m.removeLast(); }, {refused}},
+        {"no cash left after a close", "C", "A", [](QList<DrawerMovement>& m) { m.clear(); }, {refused}},
+        {"another drawer after a close", "C", "A",
+         [](QList<DrawerMovement>& m) {
+             for (DrawerMovement& x : m)
+                 x.caj_codigo = "CJ2";
+         },
+         {refused}},
+        {"an amount changed, open, drawer open in the next shift", "A", "A", amount,
+         {"1 CJ1 967.60 USD TC A 2 0905", "2 CJ1 867.60 USD TC A 2 0905"}, "2"},
+        {"an amount changed, open, drawer closed", "A", "C", amount, {"Esta caja no está abierta!!! (caja CJ1)"}},
+        {"moved to another open drawer", "A", "A",
+         [](QList<DrawerMovement>& m) {
+             for (DrawerMovement& x : m)
+                 x.caj_codigo = "CJ2";
+         },
+         {"1 CJ2 967.60 USD TC A 5 0905", "2 CJ2 967.60 USD TC A 5 0905"}, "5"},
+        {"no cash left, open", "A", "C", [](QList<DrawerMovement>& m) { m.clear(); }, {}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        db().execute("DELETE FROM cuadre_caja_moneda");
+        db().execute("DELETE FROM caja");
         db().execute("DELETE FROM cuadre_caja_detalle");
-        for (const Shift& sh : c.shifts)
-            db().insert(BaseTable("cuadre_caja_moneda"), Row{{"cia_codigo", "01"},
-                                                             {"div_codigo", "01"},
-                                                             {"loc_codigo", sh.location},
-                                                             {"caj_codigo", "CJ1"},
-                                                             {"cca_fecha_inicio", sh.opened},
-                                                             {"cca_turno", "2"},
-                                                             {"mon_codigo", sh.currency},
-                                                             {"usr_codigo", "CAJERO"},
-                                                             {"cca_estado", sh.state}});
-        for (int item : {1, 2}) {
-            DrawerMovement m = movement("01", "FC", 7, item);
-            m.ccd_estado = c.movementState;
-            WriteDrawerMovement(db(), m);
-        }
-        if (c.refused) {
-            try {
-                DeleteDrawerMovements(db(), "01", "01", "FC", 7);
-                ADD_FAILURE() << "removed";
-            } catch (const Refusal& e) {
-                EXPECT_EQ(e.text(), "El turno de caja de este documento ya fue cerrado: no puede modificarse.");
+        if (QString(c.drawerState) != "")
+            db().insert(BaseTable("caja"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"caj_codigo", "CJ1"},
+                                               {"caj_estado", c.drawerState}, {"caj_turno", "3"}});
+        db().insert(BaseTable("caja"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"caj_codigo", "CJ2"},
+                                           {"caj_estado", "A"}, {"caj_turno", "5"}});
+        QList<DrawerMovement> given{movement("01", "FC", 7, 1), movement("01", "FC", 7, 2)};
+        if (QString(c.storedState) != "") {
+            for (DrawerMovement m : given) {
+                m.ccd_estado = c.storedState;
+                WriteDrawerMovement(db(), m);
             }
-            EXPECT_EQ(stored(), (QStringList{"01 FC-7/1", "01 FC-7/2"}));
-        } else {
-            DeleteDrawerMovements(db(), "01", "01", "FC", 7);
-            EXPECT_EQ(stored(), QStringList());
         }
+        c.change(given);
+        for (DrawerMovement& m : given) {
+            // The save decides the state and the shift.
+            m.ccd_estado = "X";
+            m.ccd_turno = "9";
+        }
+        const QStringList before = rows();
+        QString shift;
+        try {
+            Transaction t(db());
+            shift = SaveDrawerMovements(db(), {"01", "01", "FC", 7}, given);
+            t.commit();
+        } catch (const Refusal& e) {
+            EXPECT_EQ(QStringList{e.text()}, c.expected);
+            EXPECT_EQ(rows(), before);
+            continue;
+        }
+        EXPECT_EQ(rows(), c.expected);
+        EXPECT_EQ(shift, c.shift);
     }
 }
 

@@ -160,8 +160,8 @@ TEST_P(InvoiceSave, ANewInvoiceIsSavedOnlyOnADrawerOpenNowInItsCompany)
     } cases[] = {
         {"open drawer, shift read now", "01", "01", "", "", "1"},
         {"open drawer, stale shift", "01", "02", "9", "", "4"},
-        {"unknown drawer", "01", "09", "", "La caja 09 no existe en la compañía 01.", ""},
-        {"closed in the company", "03", "02", "", "La caja 02 no está abierta en la compañía 03.", ""},
+        {"unknown drawer", "01", "09", "", "Caja no encontrada. (caja 09)", ""},
+        {"closed in the company", "03", "02", "", "Esta caja no está abierta!!! (caja 02)", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1005,7 +1005,6 @@ TEST_P(PosSave, TheDrawerCheckRebuildsMissingMovements)
     ctx.user = "CAJERO";
     ctx.date = QDate(2026, 12, 14);
     ctx.cashBox = "01";
-    ctx.drawerShift = "1";
 
     ValidaCuadreCaja(dm.context(), SaleKey{"01", "01", "FC", 1}, ctx, true, M("350"));
 
@@ -1117,7 +1116,7 @@ TEST_P(PosSave, ASaleEntersOnlyTheShiftItsDrawerHasOpenNow)
                        "cca_turno = ?",
                        {shiftOneState, "01", "01", "1"});
     };
-    const QString closed = QStringLiteral("La caja 01 no está abierta en la compañía 01.");
+    const QString closed = QStringLiteral("Esta caja no está abierta!!! (caja 01)");
     const QString counted = QStringLiteral("El turno de caja de este documento ya fue cerrado: no puede modificarse.");
     struct Case {
         const char* name;

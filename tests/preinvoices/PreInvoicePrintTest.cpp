@@ -234,8 +234,8 @@ TEST_P(PreInvoicePrint, RefusedPostingLeavesEverythingAsItWas)
         QString box;
         QString text;
     } cases[] = {
-        {number, "02", "Esta caja no está abierta!!!"},
-        {number, "99", "Caja no encontrada."},
+        {number, "02", "Esta caja no está abierta!!! (caja 02)"},
+        {number, "99", "Caja no encontrada. (caja 99)"},
         {shortOne, "01", "Existencia insuficiente para los siguientes articulos: 0002"},
     };
     for (const auto& c : cases) {

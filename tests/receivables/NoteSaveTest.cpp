@@ -363,12 +363,13 @@ TEST_P(NoteSave, AnotherDrawerReplacesTheMovement)
 }
 
 // A new note needs an open drawer; a pending note saved again keeps its shift while it
-// is open, and once it is closed the save is refused with nothing changed.
+// is open, and once it is closed the note saved again unchanged keeps its movement as
+// it is, and with another amount is refused with nothing changed.
 TEST_P(NoteSave, AClosedShiftRefusesTheNote)
 {
     db().execute("UPDATE caja SET caj_estado = 'C' WHERE caj_codigo = '02'");
     note.doc.caj_codigo = "02";
-    EXPECT_EQ(refusal(), "Esta caja no está abierta!!!");
+    EXPECT_EQ(refusal(), "Esta caja no está abierta!!! (caja 02)");
 
     setType("tdo_autorizar", "S");
     note.doc.caj_codigo = "01";
@@ -381,10 +382,14 @@ TEST_P(NoteSave, AClosedShiftRefusesTheNote)
 
     db().execute("DELETE FROM cuadre_caja_moneda");
     RecordShiftOfDocument(db(), "NC", 1, "C");
+    // Saved again unchanged, the note leaves its closed movement as it is.
+    const QStringList drawer = EveryRow(db(), {"cuadre_caja_detalle", "cuadre_caja_moneda"});
+    EXPECT_NO_THROW(save());
+    EXPECT_EQ(EveryRow(db(), {"cuadre_caja_detalle", "cuadre_caja_moneda"}), drawer);
     const QStringList closed = everything();
     note.doc.lines = {Line("01", "90")};
     note.doc.net = note.doc.applied = M("90");
-    EXPECT_EQ(refusal(), "El turno de caja de este documento ya fue cerrado: no puede modificarse.");
+    EXPECT_EQ(refusal(), "El turno T7 de la caja 01 de este documento ya fue cerrado: no puede modificarse.");
     EXPECT_EQ(everything(), closed);
 }
 

@@ -215,8 +215,9 @@ TEST_P(ReceiptSave, ASecondSaveRewritesAndRemovesSurplusLines)
 }
 
 // A receipt is saved again while the drawer shift of its movement is open; once that
-// shift is closed, saving it again is refused and the shift and the receipt stay as
-// they were.
+// shift is closed, saving it again unchanged leaves its movement as it is (closed, in
+// its shift), and saving it with another amount is refused naming the drawer and the
+// shift: the shift and the receipt stay as they were.
 TEST_P(ReceiptSave, AReceiptOfAClosedShiftIsNotSavedAgain)
 {
     save();
@@ -228,12 +229,16 @@ TEST_P(ReceiptSave, AReceiptOfAClosedShiftIsNotSavedAgain)
 
     db().execute("DELETE FROM cuadre_caja_moneda");
     RecordShiftOfDocument(db(), "RI", 1, "C");
+    const QStringList drawer = EveryRow(db(), {"cuadre_caja_detalle", "cuadre_caja_moneda"});
+    EXPECT_NO_THROW(save());
+    EXPECT_EQ(EveryRow(db(), {"cuadre_caja_detalle", "cuadre_caja_moneda"}), drawer);
+
     const QStringList tables{"transacciones_cxc", "transacciones_cxc_detalle", "cuadre_caja_detalle",
                              "cuadre_caja_moneda", "proceso_ejecutado"};
     const QStringList closed = EveryRow(db(), tables);
     receipt.lines = {Line("01", "80")};
     receipt.net = receipt.applied = M("80");
-    EXPECT_EQ(refusal(), "El turno de caja de este documento ya fue cerrado: no puede modificarse.");
+    EXPECT_EQ(refusal(), "El turno T7 de la caja 01 de este documento ya fue cerrado: no puede modificarse.");
     EXPECT_EQ(EveryRow(db(), tables), closed);
 }
 
@@ -312,7 +317,7 @@ TEST_P(ReceiptSave, ChecksRefuseBeforeAnythingIsWritten)
         {"number", [](Receipt& r) { r.cxc_codigo = "1.5"; }, "El número de transacción debe ser un número entero."},
         {"number'", [](Receipt& r) { r.cxc_codigo = "1' OR '1'='1"; },
          "El número de transacción debe ser un número entero."},
-        {"closed", [](Receipt&) {}, "Esta caja no está abierta!!!"},
+        {"closed", [](Receipt&) {}, "Esta caja no está abierta!!! (caja 01)"},
     };
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -151,7 +151,7 @@ TEST_P(ReturnSave, AReturnOfAClosedShiftIsNotSavedAgain)
     const QStringList closed = EveryRow(db(), tables);
     doc.lines = {line("A1", 2)};
     recompute(doc);
-    EXPECT_EQ(refusal(), "El turno de caja de este documento ya fue cerrado: no puede modificarse.");
+    EXPECT_EQ(refusal(), "El turno 3 de la caja 01 de este documento ya fue cerrado: no puede modificarse.");
     EXPECT_EQ(EveryRow(db(), tables), closed);
 }
 
@@ -168,7 +168,7 @@ TEST_P(ReturnSave, ANewReturnLeavesTheShiftItsDrawerHasOpenNow)
            {"01", "01", "001", "01", QDate(2026, 12, 10), "3", "RD", "ANA", "A"});
     const QStringList tables{"devoluciones_ventas", "devoluciones_ventas_detalle", "cuadre_caja_detalle",
                              "proceso_ejecutado"};
-    const QString closed = QStringLiteral("La caja 01 no está abierta en la compañía 01.");
+    const QString closed = QStringLiteral("Esta caja no está abierta!!! (caja 01)");
     struct Case {
         const char* name;
         QString drawerState;  // the drawer as the other workstation left it

@@ -50,7 +50,9 @@ protected:
         sale.currency = "DOP";
         sale.companyCurrency = "DOP";
         sale.cashBox = "CJ1";
-        sale.drawerShift = "1";
+        // The sale's drawer, open in shift 1.
+        db().insert(BaseTable("caja"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"caj_codigo", "CJ1"},
+                                           {"caj_estado", "A"}, {"caj_turno", "1"}});
         sale.customerName = "CLIENTE DE EJEMPLO";
         customer = {"3", "CLIENTE DE EJEMPLO", "00100000001", {}};
     }

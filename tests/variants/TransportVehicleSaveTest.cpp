@@ -575,7 +575,7 @@ TEST_P(TransportVehicleSave, ANewInvoiceOnAClosedDrawerIsRefused)
     doc.caj_codigo = "02";
     doc.drawerShift.clear();
     const int invoices = db().scalar("SELECT COUNT(*) FROM facturas").toInt();
-    EXPECT_EQ(refusal(), "La caja 02 no está abierta en la compañía 01.");
+    EXPECT_EQ(refusal(), "Esta caja no está abierta!!! (caja 02)");
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM facturas").toInt(), invoices);
 }
 
