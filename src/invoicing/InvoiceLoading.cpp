@@ -143,6 +143,9 @@ CustomerExitOutcome ApplySavedInvoice(SessionContext ctx, SaleDocument& doc, Inv
     doc.loadedKey = InvoiceKey();
     doc.loadedState.clear();
     doc.documentLocation = ctx.session.CurrentLocation;
+    // A saved invoice marked what it was made from when it was saved.
+    doc.preInvoicePick.clear();
+    doc.referenceLocation.clear();
     doc.customerName.clear();
     doc.walkIn = WalkInCustomer();
 
@@ -200,6 +203,8 @@ void PrepareNewInvoice(SessionContext ctx, SaleDocument& doc)
     doc.fac_fecha = ctx.db.serverDate();
     doc.tdo_codigo_referencia.clear();
     doc.fac_codigo_referencia = 0;
+    doc.preInvoicePick.clear();
+    doc.referenceLocation.clear();
     doc.advances.clear();
     ctx.session.DownPaymentAmount = Money();
     doc.financing = FinancingBreakdown();

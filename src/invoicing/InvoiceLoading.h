@@ -69,7 +69,7 @@ CustomerExitOutcome ApplySavedInvoice(SessionContext ctx, SaleDocument& doc, Inv
                                       const StoredInvoice& saved, const CustomerScreenState& screen);
 
 // An empty number box: a new invoice. The NCF sequence and the reference boxes are
-// emptied, the date becomes the server's, the advances, the down payment and the
+// emptied (with the pre-invoices merged and the reference's location), the date becomes the server's, the advances, the down payment and the
 // whole financing breakdown are reset, and the document holds no loaded invoice.
 void PrepareNewInvoice(SessionContext ctx, SaleDocument& doc);
 

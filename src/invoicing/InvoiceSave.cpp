@@ -91,9 +91,9 @@ SavedInvoice writeInvoice(SessionContext ctx, const SaleDocument& doc, const Inv
 
     WriteSalePayments(db, key, sale, InvoiceSalePayments(s, doc, totals, facts, payments));
     if (policy.marksPreInvoices)
-        MarkPreInvoicesInvoiced(db, key, ImportedReferenceLocation(s), s.PreInvoiceSelection);
+        MarkPreInvoicesInvoiced(db, key, ImportedReferenceLocation(s, doc), doc.preInvoicePick);
     if (policy.closesReferenceDocument)
-        CloseReferenceDocument(db, key, sale, ImportedReferenceLocation(s), doc.tdo_codigo_referencia,
+        CloseReferenceDocument(db, key, sale, ImportedReferenceLocation(s, doc), doc.tdo_codigo_referencia,
                                doc.fac_codigo_referencia);
     reach(hook, SaveStage::Payments);
 
@@ -149,6 +149,13 @@ SavedInvoice SaveInvoice(SessionContext ctx, SaleDocument& doc, const InvoiceTot
         notices.add(text);
     doc.fac_codigo = saved.number;
     doc.advances = written.advances;
+    // The pre-invoices merged into the invoice are marked now: the saved invoice holds
+    // none (nor the reference type they left without a number, which the header does
+    // not store), so a later save marks nothing of them again.
+    doc.preInvoicePick.clear();
+    doc.referenceLocation.clear();
+    if (doc.fac_codigo_referencia <= 0)
+        doc.tdo_codigo_referencia.clear();
     if (!saved.fiscalNumber.isEmpty())
         // The digits behind the type, whatever the type's length ("E32", an older
         // 11-character type).

@@ -227,7 +227,7 @@ void CheckReferenceNumberGiven(InvoiceCheckSubject& subject)
     // Pre-invoices merged from the picker leave their type in the reference box
     // with no single number: they are the reference.
     if (!blank(doc.tdo_codigo_referencia) && doc.fac_codigo_referencia <= 0 &&
-        subject.ctx.session.PreInvoiceSelection.isEmpty()) {
+        doc.preInvoicePick.isEmpty()) {
         doc.tdo_codigo_referencia.clear();
         Refuse(QStringLiteral("edittdo_codigo_referencia"),
                QStringLiteral("STOP!!! No puede digitar un tipo de documento referencia sin indicar un número de "

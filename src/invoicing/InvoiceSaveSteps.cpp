@@ -137,9 +137,9 @@ QString InvoiceDrawerShiftNow(SessionContext ctx, const SaleDocument& doc)
     return DrawerShiftOpenNow(ctx, drawer);
 }
 
-QString ImportedReferenceLocation(const Session& s)
+QString ImportedReferenceLocation(const Session& s, const SaleDocument& doc)
 {
-    return s.ReferenceDocumentLocation.trimmed().isEmpty() ? s.CurrentLocation : s.ReferenceDocumentLocation;
+    return doc.referenceLocation.trimmed().isEmpty() ? s.CurrentLocation : doc.referenceLocation;
 }
 
 qint64 TakeInvoiceNumber(SessionContext ctx, const QString& documentType, qint64 typedNumber)

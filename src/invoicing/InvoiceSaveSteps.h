@@ -51,9 +51,9 @@ SalePayments InvoiceSalePayments(const Session& s, const SaleDocument& doc, cons
 // movements keep their stored shift where they are written (SaveDrawerMovements).
 QString InvoiceDrawerShiftNow(SessionContext ctx, const SaleDocument& doc);
 
-// The location the quotation or pre-invoices were imported at; the current one
-// when nothing was imported yet.
-QString ImportedReferenceLocation(const Session& s);
+// The location the document's quotation or pre-invoices were imported at; the
+// current one when nothing was imported into it.
+QString ImportedReferenceLocation(const Session& s, const SaleDocument& doc);
 
 // The invoice's number: a typed number (above 0) is kept (the checks made sure it
 // is the invoice loaded into the screen); a blank one takes the next number that no

@@ -143,9 +143,9 @@ ReferenceImportOutcome ReferenceNumberExit(SessionContext ctx, SaleDocument& doc
                          : QStringLiteral("Esta Prefactura ya fue convertida en factura anteriormente."),
                kNumberBox);
 
-    ctx.session.ReferenceDocumentLocation = ctx.session.CurrentLocation;
+    doc.referenceLocation = ctx.session.CurrentLocation;
     // A single reference replaces any pre-invoices merged before.
-    ctx.session.PreInvoiceSelection.clear();
+    doc.preInvoicePick.clear();
     if (quotation)
         FillFromQuotation(ctx, doc, view, *ref, screen, outcome.customer);
     else
@@ -180,8 +180,8 @@ CustomerExitOutcome ApplyMergedPreInvoices(SessionContext ctx, SaleDocument& doc
     for (SaleLine& line : doc.lines)
         RecalculateLineAmounts(doc, line);
     doc.lines << SaleLine();
-    s.PreInvoiceSelection.keys = merged.keys;
-    s.ReferenceDocumentLocation = s.CurrentLocation;
+    doc.preInvoicePick.keys = merged.keys;
+    doc.referenceLocation = s.CurrentLocation;
     return customer;
 }
 

@@ -32,7 +32,8 @@ struct ReferenceImportOutcome {
 // flag are reset first. A document that is not found, was invoiced ('A') or
 // rejected ('R') is refused and leaves the reference number empty, so that the save
 // does not close it; the refusal's focus is the number box (none for a rejected
-// one). An accepted document sets ReferenceDocumentLocation, fills the
+// one). An accepted document sets the document's reference location, drops any
+// pre-invoices merged before, fills the
 // header running the customer, seller, term, cash box and NCF-type exits as it goes
 // (a refusing exit stops the import where it happens) and replaces the lines,
 // ending with an empty row.
@@ -42,8 +43,8 @@ ReferenceImportOutcome ReferenceNumberExit(SessionContext ctx, SaleDocument& doc
 // Puts merged pre-invoices into the invoice: the customer and its exit, name, address,
 // RNC, seller and term with their exits, concept, the pre-invoices' currency and
 // rate (as a single pre-invoice's come over), then the lines with their amounts
-// and an empty row. The merged keys become the session's PreInvoiceSelection and
-// ReferenceDocumentLocation the current location.
+// and an empty row. The merged keys become the document's pre-invoice pick and its
+// reference location the current location.
 CustomerExitOutcome ApplyMergedPreInvoices(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view,
                                            const MergedPreInvoices& merged, const CustomerScreenState& screen);
 

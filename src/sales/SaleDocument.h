@@ -4,6 +4,7 @@
 #include "platform/Money.h"
 
 #include <QDate>
+#include <QHashFunctions>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -203,6 +204,29 @@ struct PaymentBreakdown {
     Money change;                 // EditDevuelta
 };
 
+// A pre-invoice named by its document type and number.
+struct PreInvoiceKey {
+    QString tdo_codigo;
+    qint64 prf_codigo = 0;
+
+    bool operator==(const PreInvoiceKey&) const = default;
+};
+
+inline size_t qHash(const PreInvoiceKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.tdo_codigo, key.prf_codigo);
+}
+
+// The pre-invoices merged into the invoice being entered, by key; the save marks
+// exactly these invoiced.
+struct PreInvoicePick {
+    QList<PreInvoiceKey> keys;
+
+    bool isEmpty() const { return keys.isEmpty(); }
+    void clear() { keys.clear(); }
+    bool operator==(const PreInvoicePick&) const = default;
+};
+
 // The invoice being edited: what the screen fills from its header and grid and what
 // the save takes. The facts the screen learns from the document type and the
 // customer when their fields are left are kept here as flags.
@@ -281,6 +305,14 @@ struct SaleDocument {
     FinancingBreakdown financing;
     SaleAgreementTerms agreement;
     bool agreementFrameOpen = false;  // the screen shows the agreement frame
+
+    // What the document was made from, for its save to mark: the pre-invoices merged
+    // into it from the picker, and the location the quotation, pre-invoice or merged
+    // pre-invoices were read at (empty: nothing imported; the current location). They
+    // belong to this document alone: a new or cleared document starts without them,
+    // and the save that marks them lets them go.
+    PreInvoicePick preInvoicePick;
+    QString referenceLocation;
 
     // The saved invoice brought onto the screen, and its state when it was read
     // ('P' pending, 'A' posted, 'R' rejected). Empty for a new invoice: a number typed

@@ -2,7 +2,6 @@
 
 #include "platform/Money.h"
 
-#include <QHashFunctions>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,28 +13,6 @@ namespace quorbit {
 // amounts 0.
 // Owned by the application and handed to the windows and routines that need it;
 // only the routines that own a value set it (see the comment of each group).
-// A pre-invoice named by its document type and number.
-struct PreInvoiceKey {
-    QString tdo_codigo;
-    qint64 prf_codigo = 0;
-
-    bool operator==(const PreInvoiceKey&) const = default;
-};
-
-inline size_t qHash(const PreInvoiceKey& key, size_t seed = 0)
-{
-    return qHashMulti(seed, key.tdo_codigo, key.prf_codigo);
-}
-
-// The pre-invoices merged into the invoice being entered, by key; the save marks
-// exactly these invoiced.
-struct PreInvoicePick {
-    QList<PreInvoiceKey> keys;
-
-    bool isEmpty() const { return keys.isEmpty(); }
-    void clear() { keys.clear(); }
-};
-
 struct Session {
     // Identity and user: set by the login and by the company/location/inventory-type
     // queries of the data module.
@@ -147,9 +124,6 @@ struct Session {
     bool EcfAutomaticMode = false;
     bool EcfReplaceMode = false;
     bool EcfResendMode = false;
-    // The pre-invoices picked to be merged into the invoice being entered.
-    PreInvoicePick PreInvoiceSelection;
-    QString ReferenceDocumentLocation;
     // The location of the handed-over document, for a window that works there
     // without switching CurrentLocation for every other window.
     QString PresetDocumentLocation;

@@ -473,7 +473,7 @@ TEST_P(ForeignCurrencyLife, APreInvoiceInvoicedAndReturnedWholeLeavesNoStockValu
         doc.lines = merged->lines;
         for (SaleLine& l : doc.lines)
             RecalculateLineAmounts(doc, l);
-        s.PreInvoiceSelection.keys = merged->keys;
+        doc.preInvoicePick.keys = merged->keys;
         Notices notices;
         const qint64 number = SaveInvoice(dm, doc, EntryTotals(doc), std::nullopt, notices).number;
         {
@@ -481,7 +481,6 @@ TEST_P(ForeignCurrencyLife, APreInvoiceInvoicedAndReturnedWholeLeavesNoStockValu
             PostInvoice(dm, doc.tdo_codigo, number);
             posting.commit();
         }
-        s.PreInvoiceSelection.clear();
         ASSERT_TRUE(issue(doc.tdo_codigo, number));
         EXPECT_EQ(onHand(c.article), before - c.quantity);
         EXPECT_EQ(inventoryCredit("FT", number), M(c.booked));

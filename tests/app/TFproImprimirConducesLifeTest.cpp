@@ -159,6 +159,42 @@ TEST_P(DeliveryNoteLife, AnInvoicesFirstPrintOpensTheNoteWindowWhichPrintsItsNot
     EXPECT_TRUE(noteWindow.isNull() || !noteWindow->isVisible()) << "closes after the print";
 }
 
+// The note window already open (its quick-access button, empty) when an invoice's
+// first print hands the invoice over: brought to the front, it takes the invoice then
+// and prints its note, and the session keeps nothing for the next window.
+TEST_P(DeliveryNoteLife, TheNoteWindowAlreadyOpenTakesTheInvoiceHandedOverLater)
+{
+    TFMenuPrincipal& main = openMainWindow();
+    main.FormActivate();
+    ASSERT_NE(qobject_cast<TFproImprimirConduces*>(main.OpenChildWindow("TFproImprimirConduces")), nullptr);
+    ASSERT_FALSE(noteWindow.isNull());
+    QTest::qWait(20);
+    EXPECT_TRUE(notes.isEmpty()) << "opened empty, it prints nothing";
+
+    auto* invoice = qobject_cast<TFProFacturas*>(main.OpenChildWindow("TFProFacturas"));
+    ASSERT_NE(invoice, nullptr);
+    shown = invoice;
+    invoice->setPrinterCheck([] { return true; });
+    invoice->setLayoutRunner([](const QString&, const InvoicePrintSettings& settings) {
+        return LayoutRun{!settings.toScreen};
+    });
+    auto* sg = invoice->findChild<QTableWidget*>("sgDetalle");
+    TypeInvoiceLine(sg, {"01", "0001", "2"});
+    button("btnGrabar")->click();
+    const QString number = edit("editfac_codigo")->text();
+    ASSERT_FALSE(number.isEmpty()) << prompt.shown.join(" | ").toStdString();
+    prompt.clear();
+
+    QTest::keyClick(sg, Qt::Key_F4);
+    QTest::qWait(50);
+    EXPECT_EQ(prompt.shown, QStringList());
+    ASSERT_EQ(notes.size(), 1) << "the open note window took the invoice and printed its note";
+    EXPECT_EQ(notes.first().find("lblfac_tipo")->text, edit("editTdo_codigo")->text() + "-" + number);
+    EXPECT_EQ(s.PresetDocumentType, "");
+    EXPECT_EQ(s.PresetDocumentNumber, 0);
+    EXPECT_EQ(s.PresetDeliveryNoteNumber, 0);
+}
+
 QUORBIT_ON_ALL_ENGINES(DeliveryNoteLife);
 
 }  // namespace

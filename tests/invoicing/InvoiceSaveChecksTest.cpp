@@ -119,9 +119,9 @@ TEST_P(InvoiceSaveChecks, EachCheckRefusesWithItsMessageAndBox)
          "STOP!!! No puede digitar un tipo de documento referencia sin indicar un número de referencia.",
          "edittdo_codigo_referencia"},
         {"reference type of merged pre-invoices",
-         [this](SaleDocument& d, InvoiceTotals&) {
+         [](SaleDocument& d, InvoiceTotals&) {
              d.tdo_codigo_referencia = "PF";
-             s.PreInvoiceSelection.keys = {{"PF", 3}, {"PF", 4}};
+             d.preInvoicePick.keys = {{"PF", 3}, {"PF", 4}};
          },
          "", ""},
         {"receipt type not electronic", [](SaleDocument& d, InvoiceTotals&) { d.ncf_codigo = "B01"; },
@@ -141,7 +141,6 @@ TEST_P(InvoiceSaveChecks, EachCheckRefusesWithItsMessageAndBox)
     for (const Case& c : cases) {
         doc = good;
         totals = goodTotals;
-        s.PreInvoiceSelection.clear();
         c.spoil(doc, totals);
         EXPECT_EQ(check(), std::make_pair(QString::fromUtf8(c.message), QString::fromLatin1(c.box))) << c.name;
     }

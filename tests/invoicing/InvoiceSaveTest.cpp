@@ -502,7 +502,7 @@ TEST_P(InvoiceSave, TheCreditApplicationAndTheQuotationAreClosed)
                                                {"cot_codigo", 4}, {"cot_estado", "P"}});
     db().insert(BaseTable("cotizaciones_detalle"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "CT"},
                                                        {"cot_codigo", 4}, {"dco_item", 1}, {"dco_estado", "P"}});
-    s.ReferenceDocumentLocation = "01";
+    doc.referenceLocation = "01";
     doc.creditApplicationNumber = "77";
     doc.tdo_codigo_referencia = "CT";
     doc.fac_codigo_referencia = 4;
@@ -528,7 +528,7 @@ TEST_P(InvoiceSave, PickedPreInvoicesAreMarkedInvoicedWithTheirLines)
         db().insert(BaseTable("prefacturas_detalle"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", type},
                                                           {"prf_codigo", code}, {"dpf_item", 1}, {"dpf_estado", "P"}});
     }
-    s.PreInvoiceSelection.keys = {{"PF", 5}, {"PF", 6}};
+    doc.preInvoicePick.keys = {{"PF", 5}, {"PF", 6}};
     const SavedInvoice saved = save();
     for (const auto& [type, code, merged] :
          QList<std::tuple<QString, int, bool>>{{"PF", 5, true}, {"PF", 6, true}, {"PF", 7, false}, {"PE", 5, false}}) {

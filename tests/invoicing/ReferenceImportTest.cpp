@@ -2,6 +2,7 @@
 
 #include "sales/InvoicePricing.h"
 #include "sales/ReferenceDocumentsFixture.h"
+#include "invoicing/InvoiceLoading.h"
 #include "invoicing/InvoiceSave.h"
 #include "invoicing/SampleInvoices.h"
 #include "platform/ActionHandler.h"
@@ -105,7 +106,7 @@ TEST_P(ReferenceImport, AQuotationIsImported)
     ASSERT_EQ(leaveReference("CT", "4"), std::nullopt);
     EXPECT_EQ(outcome.result, ReferenceImportResult::Imported);
     EXPECT_EQ(prompt.shown, QStringList());
-    EXPECT_EQ(s.ReferenceDocumentLocation, "01");
+    EXPECT_EQ(doc.referenceLocation, "01");
     EXPECT_EQ(doc.clt_codigo, "3");
     EXPECT_EQ(doc.customerName, "CLIENTE COTIZADO");
     EXPECT_EQ(doc.walkIn.address, "CALLE 1");
@@ -292,7 +293,7 @@ TEST_P(ReferenceImport, TwoPreInvoicesOfOneCustomerMergeAndAreMarkedBySave)
         EXPECT_EQ(l.total, expected[i].total);
         EXPECT_EQ(l.total, Money::fromProduct(l.quantity, l.price, Rounding::RoundTo2Decimals()));
     }
-    EXPECT_EQ(s.PreInvoiceSelection.keys, (QList<PreInvoiceKey>{{"PF", 1}, {"PF", 2}}));
+    EXPECT_EQ(doc.preInvoicePick.keys, (QList<PreInvoiceKey>{{"PF", 1}, {"PF", 2}}));
     EXPECT_EQ(doc.mon_codigo, "DOP");
 
     Notices notices;
@@ -361,7 +362,6 @@ TEST_P(ReferenceImport, GoodsOfAnAuthorisedPreInvoiceLeaveTheWarehouseOnce)
                               {number})
                       .toDouble(),
                   c.afterAuthorisation - c.afterInvoice);
-        s.PreInvoiceSelection.clear();
     }
 }
 
@@ -409,7 +409,69 @@ TEST_P(ReferenceImport, OnlyThePreInvoicesMergedIntoTheInvoiceCountAsMoved)
                               "AND alm_codigo = '01' AND tpi_codigo = '01' AND art_codigo = '0002'")
                       .toDouble(),
                   c.afterInvoice);
-        s.PreInvoiceSelection.clear();
+    }
+}
+
+// The pre-invoices merged into an invoice are that document's own: its save marks
+// them and lets them go, so the next invoice saved from the same screen without
+// "Limpiar" (a new one typed over the saved one, or its number box emptied) marks
+// none of them and moves its own goods whole.
+TEST_P(ReferenceImport, AMergeSavedIsNotMarkedOntoTheNextInvoice)
+{
+    db().execute("UPDATE tipos_documentos SET tdo_afecta_existencia = 'S', tdo_entrada_salida = 'S' "
+                 "WHERE tdo_codigo = 'PF'");
+    auto onHand = [this] {
+        return db().scalar("SELECT ara_existencia FROM articulos_almacen WHERE cia_codigo = '01' "
+                           "AND alm_codigo = '01' AND tpi_codigo = '01' AND art_codigo = '0002'")
+            .toDouble();
+    };
+    for (const bool numberBoxEmptied : {false, true}) {
+        SCOPED_TRACE(numberBoxEmptied ? "number box emptied" : "typed over the saved invoice");
+        db().execute("DELETE FROM prefacturas_detalle");
+        db().execute("DELETE FROM prefacturas");
+        db().execute("UPDATE articulos_almacen SET ara_existencia = 100 WHERE art_codigo = '0002'");
+        for (const qint64 number : {1, 2}) {
+            preInvoice("PF", number, "3", {{"0002", "01", 5, 118, 100}}, {{"alm_codigo", "01"}});
+            Transaction tx(db());
+            PostPreInvoiceInventory(dm, ReadPreInvoiceForPosting(dm, "PF", number), "");
+            tx.commit();
+        }
+        ASSERT_EQ(onHand(), 90);
+
+        // 8 of the 10 units merged are sold; the other 2 come back.
+        ASSERT_TRUE(mergeIntoNewInvoice({{"PF", 1}, {"PF", 2}}));
+        ASSERT_EQ(doc.lines.first().art_codigo, "0002");
+        doc.lines.first().quantity = 8;
+        RecalculateLineAmounts(doc, doc.lines.first());
+        const qint64 first = saveAndPost();
+        EXPECT_EQ(onHand(), 92);
+        EXPECT_TRUE(doc.preInvoicePick.isEmpty());
+
+        if (numberBoxEmptied) {
+            doc.fac_codigo = 0;
+            PrepareNewInvoice(dm, doc);
+        } else {
+            doc.fac_codigo = 0;
+            doc.loadedKey = InvoiceKey();
+            doc.loadedState.clear();
+            doc.ncf_secuencia.clear();
+        }
+        doc.lines = {SampleLine("0002", 4, 100), SaleLine()};
+        const qint64 second = saveAndPost();
+        ASSERT_NE(second, first);
+        EXPECT_EQ(onHand(), 88) << "the next invoice's 4 units leave, none comes back";
+        EXPECT_EQ(db().scalar("SELECT COALESCE(SUM(dti_cantidad), 0) FROM transacciones_inv_detalle "
+                              "WHERE tdo_codigo = 'FC' AND tri_codigo = ?",
+                              {second})
+                      .toDouble(),
+                  4);
+        for (const qint64 number : {1, 2}) {
+            SCOPED_TRACE(number);
+            const auto header = db().row("SELECT * FROM prefacturas WHERE tdo_codigo = 'PF' AND prf_codigo = ?",
+                                         {number});
+            EXPECT_EQ(header->text("tdo_codigo_factura").trimmed(), "FC");
+            EXPECT_EQ(header->integer("numero_factura"), first);
+        }
     }
 }
 
@@ -511,7 +573,6 @@ TEST_P(ReferenceImport, GoodsAPreInvoiceTookBeyondItsInvoiceComeBack)
         }
         EXPECT_EQ(onHand("0002"), 100);
         EXPECT_EQ(onHand("0005"), 100);
-        s.PreInvoiceSelection.clear();
     }
 }
 

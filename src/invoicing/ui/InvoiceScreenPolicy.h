@@ -90,11 +90,10 @@ struct InvoiceScreenPolicy {
     bool entersDocuments = true;
 
     // Where a screen works on a saved invoice handed over to it instead of entering
-    // one (the re-issue screen): its own activation instead of the standard one,
-    // "Limpiar(F9)" keeping the handed-over invoice named, the prints run through
-    // `printEntry` (e.g. at the invoice's location), and its own step after the close.
+    // one (the re-issue screen): its own activation instead of the standard one, the
+    // prints run through `printEntry` (e.g. at the invoice's location), and its own
+    // step after the close.
     std::function<void()> activation;
-    bool clearKeepsHandOver = false;
     std::function<void(const std::function<void()>& print)> printEntry;
     std::function<void()> closed;
     // A saved invoice was brought onto the screen by its number box (after the box's

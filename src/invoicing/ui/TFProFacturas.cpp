@@ -458,7 +458,8 @@ void TFProFacturas::activateStandard()
     // a class the screen does not open is left to its own window.
     std::optional<DocumentHandOver> handedOver;
     RunAction(m_dm.prompt(), [&] {
-        handedOver = TakeDocumentHandOver(m_dm.context(), TypeOfClass({QStringLiteral("FT")}));
+        handedOver =
+            TakeDocumentHandOver(m_dm.context(), TypeOfClass({QStringLiteral("FT")}), HandedReference::Taken);
     });
     // While the screen is open only a hardware store may change its company or
     // location from the main window.
@@ -482,8 +483,8 @@ void TFProFacturas::activateStandard()
         loadHandedOverInvoice(handedOver->type, handedOver->number);
         if (viewOnly)
             m_viewOnly = true;
-    } else if (!s.PresetReferenceType.trimmed().isEmpty() && s.PresetReferenceNumber > 0)
-        importHandedOverReference();
+    } else if (handedOver && !handedOver->referenceType.isEmpty() && handedOver->referenceNumber > 0)
+        importHandedOverReference(handedOver->referenceType, handedOver->referenceNumber);
     if (m_edits.value(QStringLiteral("editmon_codigo"))->text().trimmed().isEmpty()) {
         m_edits.value(QStringLiteral("editmon_codigo"))->setText(s.CompanyCurrency);
         editmon_codigoExit();
@@ -502,20 +503,15 @@ void TFProFacturas::activateStandard()
     }
 }
 
-void TFProFacturas::importHandedOverReference()
+void TFProFacturas::importHandedOverReference(const QString& type, int number)
 {
-    Session& s = m_dm.session();
     if (!offers(QStringLiteral("editfac_codigo_referencia"))) {
-        s.PresetReferenceType.clear();
-        s.PresetReferenceNumber = 0;
         showUnavailable();
         return;
     }
-    m_edits.value(QStringLiteral("edittdo_codigo_referencia"))->setText(s.PresetReferenceType.trimmed());
-    s.PresetReferenceType.clear();
+    m_edits.value(QStringLiteral("edittdo_codigo_referencia"))->setText(type);
     edittdo_codigo_referenciaExit();
-    m_edits.value(QStringLiteral("editfac_codigo_referencia"))->setText(QString::number(s.PresetReferenceNumber));
-    s.PresetReferenceNumber = 0;
+    m_edits.value(QStringLiteral("editfac_codigo_referencia"))->setText(QString::number(number));
     editfac_codigo_referenciaExit();
 }
 
@@ -586,8 +582,6 @@ void TFProFacturas::showCashBoxFixed(bool fixed)
 void TFProFacturas::btnLimpiarClick()
 {
     Session& s = m_dm.session();
-    const QString handedOverType = s.PresetDocumentType;
-    const int handedOverNumber = s.PresetDocumentNumber;
     SaleDocument fresh;
     fresh.mode = m_doc.mode;
     fresh.settings = m_doc.settings;
@@ -598,7 +592,6 @@ void TFProFacturas::btnLimpiarClick()
     m_view = InvoiceHeaderView();
     s.PresetDocumentType.clear();
     s.PresetDocumentNumber = 0;
-    s.PreInvoiceSelection.clear();
     m_itemsPanel->grid()->setRowCount(0);
     m_itemsPanel->grid()->setRowCount(1);
     resetGridState();
@@ -613,10 +606,6 @@ void TFProFacturas::btnLimpiarClick()
     m_edits.value(QStringLiteral("editTdo_codigo"))->setFocus();
     ParametrosDefecto();
     applyButtonsForMode();
-    if (m_policy.clearKeepsHandOver) {
-        s.PresetDocumentType = handedOverType;
-        s.PresetDocumentNumber = handedOverNumber;
-    }
 }
 
 const SaleDocument& TFProFacturas::document()
@@ -864,7 +853,6 @@ void TFProFacturas::closeEvent(QCloseEvent* event)
     s.SearchText.clear();
     s.PresetDocumentType.clear();
     s.PresetDocumentNumber = 0;
-    s.ReferenceDocumentLocation = s.CurrentLocation;
     s.DocumentViewOnly = false;
     if (QToolButton* button = CompanyLocationButton(this))
         button->setEnabled(true);

@@ -263,7 +263,7 @@ public:
     bool editnumero_solicitud_creditoExit();
     // The quotation or pre-invoice handed over by the invoice generation list,
     // imported at activation.
-    void importHandedOverReference();
+    void importHandedOverReference(const QString& type, int number);
     Tfframeprefacturas* Frameprefacturas1() const { return m_frameprefacturas; }
 
 protected:

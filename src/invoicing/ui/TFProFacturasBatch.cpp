@@ -9,6 +9,7 @@
 #include "platform/ActionHandler.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
+#include "session/DocumentHandOver.h"
 #include "session/FiscalNumbering.h"
 #include "session/LocationScope.h"
 #include "session/ui/ChildWindows.h"
@@ -81,7 +82,6 @@ InvoiceScreenPolicy TFProFacturasBatch::policyWithSteps(TFProFacturasBatch* scre
     // The hooks run once the screen is built.
     InvoiceScreenPolicy policy = ReissueInvoiceScreenPolicy();
     policy.activation = [screen] { screen->activateAtLocation(); };
-    policy.clearKeepsHandOver = true;
     policy.printEntry = [screen](const std::function<void()>& print) {
         LocationScope here(screen->dataModule().session(), screen->m_location);
         print();
@@ -164,16 +164,21 @@ void TFProFacturasBatch::activateAtLocation()
     if (defaultsPending())
         ParametrosDefecto();
 
-    const QString type = s.PresetDocumentType.trimmed();
-    const int number = s.PresetDocumentNumber;
-    if (!type.isEmpty() && number > 0) {
-        loadInvoice(type, number);
-    } else if (!s.PresetReferenceType.trimmed().isEmpty() && s.PresetReferenceNumber > 0) {
-        box(QStringLiteral("edittdo_codigo_referencia"))->setText(s.PresetReferenceType);
-        s.PresetReferenceType.clear();
+    // The invoice handed over is taken at whichever activation finds it, whatever its
+    // class (the monitor re-sends every class but returns and credit notes here); the
+    // screen keeps it as its own document, never in the session, so that the next
+    // window opened starts on a document of its own. Nothing handed over: the screen
+    // keeps what it shows.
+    std::optional<DocumentHandOver> handedOver;
+    RunAction(m_dm.prompt(), [&] {
+        handedOver = TakeDocumentHandOver(m_dm.context(), AnyDocumentType, HandedReference::Taken);
+    });
+    if (handedOver && handedOver->number > 0) {
+        loadInvoice(handedOver->type, handedOver->number);
+    } else if (handedOver && !handedOver->referenceType.isEmpty() && handedOver->referenceNumber > 0) {
+        box(QStringLiteral("edittdo_codigo_referencia"))->setText(handedOver->referenceType);
         edittdo_codigo_referenciaExit();
-        box(QStringLiteral("editfac_codigo_referencia"))->setText(QString::number(s.PresetReferenceNumber));
-        s.PresetReferenceNumber = 0;
+        box(QStringLiteral("editfac_codigo_referencia"))->setText(QString::number(handedOver->referenceNumber));
     }
     if (!m_closing) {
         if (box(QStringLiteral("editmon_codigo"))->text().trimmed().isEmpty()) {
@@ -202,7 +207,6 @@ void TFProFacturasBatch::activateAtLocation()
 
 bool TFProFacturasBatch::loadInvoice(const QString& type, int number)
 {
-    Session& s = m_dm.session();
     box(QStringLiteral("editTdo_codigo"))->setText(type);
     editTdo_codigoExit();
     const std::optional<StoredInvoice> saved = ReadSavedInvoice(m_dm.context(), type, number);
@@ -211,8 +215,6 @@ bool TFProFacturasBatch::loadInvoice(const QString& type, int number)
         closeScreen();
         return false;
     }
-    s.PresetDocumentType = type;
-    s.PresetDocumentNumber = number;
     box(QStringLiteral("editfac_codigo"))->setText(QString::number(number));
     const CustomerScreenState customer{appliedAdvances(), !actionButton(QStringLiteral("btnmas"))->isHidden()};
     const bool loaded = runExitRule([&](SaleDocument& doc, InvoiceHeaderView& view) {

@@ -19,7 +19,8 @@ InvoiceScreenPolicy ReissueInvoiceScreenPolicy();
 // given the next free e-NCF, then sent); with EcfAutomaticMode the activation runs
 // the step without a word and closes the screen. Nothing typed here is ever saved:
 // the screen has no save, receipt, notes, advances, sale agreement or attached
-// documents. It keeps its own state, so it can be open beside a standard screen.
+// documents. It keeps its own state, so it can be open beside a standard screen; the
+// invoice it shows is its own, taken out of the session when handed over.
 class TFProFacturasBatch : public TFProFacturas {
     Q_OBJECT
 public:
@@ -30,7 +31,7 @@ public:
     // location when the screen closes.
     // Its policy: the re-issue screen's, with its activation (the handed-over invoice
     // loaded at the screen's location, the step run and the screen closed in the
-    // automatic mode), "Limpiar(F9)" keeping the handed-over invoice named, the prints
+    // automatic mode), the prints
     // ("Factura(F4)" without an e-CF issue, the text invoice with quiet lookups) at
     // the screen's location, and the session's own location back at the close.
     explicit TFProFacturasBatch(Tfdatamodulo& dm, QWidget* parent = nullptr, const QString& location = QString());

@@ -11,6 +11,7 @@
 #include "preinvoices/QuotationStore.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
+#include "session/DocumentHandOver.h"
 #include "session/DocumentNumbering.h"
 #include "session/TextHelpers.h"
 #include "session/ui/ChildWindows.h"
@@ -461,13 +462,18 @@ void TFFacProCotizaciones::FormActivate()
     for (QWidget* control : {static_cast<QWidget*>(cbImprimirPrecio), pnlImprimirPrecio,
                              static_cast<QWidget*>(btnGrabar), static_cast<QWidget*>(btnImprimir)})
         control->setVisible(!viewOnly);
-    if (viewOnly && !s.PresetDocumentType.isEmpty()) {
-        edit("editTdo_codigo")->setText(s.PresetDocumentType);
-        edit("editcot_codigo")->setText(QString::number(s.PresetDocumentNumber));
-        s.PresetDocumentType.clear();
-        s.PresetDocumentNumber = 0;
+    // A quotation handed over (read-only while DocumentViewOnly is set) is taken at
+    // whichever activation finds it; a hand-over meant for another window is left.
+    std::optional<DocumentHandOver> handedOver;
+    RunAction(m_dm.prompt(),
+              [&] { handedOver = TakeDocumentHandOver(m_dm.context(), TypeOfClass({QStringLiteral("CV")})); });
+    if (handedOver) {
+        edit("editTdo_codigo")->setText(handedOver->type);
         editTdo_codigoExit();
-        editcot_codigoExit();
+        if (handedOver->number > 0) {
+            edit("editcot_codigo")->setText(QString::number(handedOver->number));
+            editcot_codigoExit();
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/WindowRegistry.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
+#include "session/DocumentHandOver.h"
 #include "session/ui/ChildWindows.h"
 
 #include <QCheckBox>
@@ -281,28 +282,26 @@ bool TFproGeneracionConduces::event(QEvent* event)
     return QWidget::event(event);
 }
 
-// An invoice handed over by another window is taken once and listed; the hand-over
-// values are cleared.
+// An invoice handed over by another window is taken (at whichever activation finds
+// it) and listed; a hand-over meant for another window is left to it.
 void TFproGeneracionConduces::FormActivate()
 {
     if (m_activating)
         return;
     m_activating = true;
-    Session& s = m_dm.session();
-    const QString presetType = s.PresetDocumentType.trimmed();
-    const int presetNumber = s.PresetDocumentNumber;
-    if (!presetType.isEmpty()) {
-        setText(QStringLiteral("edittdo_codigo"), presetType);
-        if (presetNumber > 0) {
-            setText(QStringLiteral("editfad_codigod"), QString::number(presetNumber));
+    std::optional<DocumentHandOver> handedOver;
+    RunAction(m_dm.prompt(),
+              [&] { handedOver = TakeDocumentHandOver(m_dm.context(), TypeOfClass({QStringLiteral("FT")})); });
+    if (handedOver) {
+        setText(QStringLiteral("edittdo_codigo"), handedOver->type);
+        if (handedOver->number > 0) {
+            setText(QStringLiteral("editfad_codigod"), QString::number(handedOver->number));
             m_exits.run([this] {
                 edittdo_codigoExit();
                 editfad_codigodExit();
             });
         }
     }
-    s.PresetDocumentType.clear();
-    s.PresetDocumentNumber = 0;
     m_activating = false;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/ui/UpperCaseEdit.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
+#include "session/DocumentHandOver.h"
 #include "session/SettingsFiles.h"
 #include "session/ui/ChildWindows.h"
 #include "session/ui/CodeLookupEdits.h"
@@ -163,25 +164,27 @@ QLineEdit* TFproImprimirConduces::addEdit(const QString& name)
 
 void TFproImprimirConduces::FormActivate()
 {
-    if (m_activated)
+    // An invoice handed over is taken at whichever activation finds it: the window
+    // may be open already when another window hands it an invoice and brings it
+    // forward. Nothing handed over: the window keeps what it shows.
+    std::optional<DocumentHandOver> handedOver;
+    RunAction(m_dm.prompt(),
+              [&] { handedOver = TakeDocumentHandOver(m_dm.context(), TypeOfClass({QStringLiteral("FT")})); });
+    if (!handedOver)
         return;
-    m_activated = true;
-    Session& s = m_dm.session();
-    if (!s.PresetDocumentType.trimmed().isEmpty())
-        edit("edittdo_codigo")->setText(s.PresetDocumentType.trimmed());
-    if (s.PresetDocumentNumber > 0) {
-        edit("editfad_codigod")->setText(QString::number(s.PresetDocumentNumber));
-        edit("editfad_codigoh")->setText(QString::number(s.PresetDocumentNumber));
+    edit("edittdo_codigo")->setText(handedOver->type);
+    if (handedOver->number > 0) {
+        edit("editfad_codigod")->setText(QString::number(handedOver->number));
+        edit("editfad_codigoh")->setText(QString::number(handedOver->number));
     }
-    if (s.PresetDeliveryNoteNumber > 0)
-        edit("editcon_numero")->setText(QString::number(s.PresetDeliveryNoteNumber));
-    s.PresetDocumentType.clear();
-    s.PresetDocumentNumber = 0;
-    s.PresetDeliveryNoteNumber = 0;
+    // The note handed with the invoice, or none: a note of an invoice shown before
+    // does not stay in the box.
+    edit("editcon_numero")->setText(handedOver->deliveryNoteNumber > 0 ? QString::number(handedOver->deliveryNoteNumber)
+                                                                       : QString());
     edittdo_codigoExit();
     // The search runs once the window has finished opening: a print that closes the
     // window must not pull it away from under whoever is still opening it.
-    if (!edit("edittdo_codigo")->text().trimmed().isEmpty() && !edit("editfad_codigod")->text().trimmed().isEmpty())
+    if (!edit("editfad_codigod")->text().trimmed().isEmpty())
         QMetaObject::invokeMethod(this, [this] { btnBuscarClick(); }, Qt::QueuedConnection);
 }
 

@@ -27,17 +27,18 @@ class TFrameSolicitudReImpresion;
 //
 // Opened from the invoice's print (with the invoice handed over), from the
 // generation of delivery notes (with the note too) and from the main window's
-// quick-access button (empty). The handed-over values are taken at the first
-// activation only.
+// quick-access button (empty). The handed-over values are taken at any activation
+// that finds them.
 class TFproImprimirConduces : public QWidget {
     Q_OBJECT
 public:
     explicit TFproImprimirConduces(Tfdatamodulo& dm, QWidget* parent = nullptr);
     ~TFproImprimirConduces() override;
 
-    // Takes the handed-over invoice type, invoice number and note number, clears
-    // them and, when a type and an invoice number came over, searches once as soon
-    // as the window has opened (a queued "Buscar"). Later activations do nothing.
+    // Takes the handed-over invoice type, invoice number and note number
+    // (TakeDocumentHandOver), at every activation that finds them, and, when an
+    // invoice number came over, searches once as soon as the window has opened (a
+    // queued "Buscar"). An activation that finds nothing handed over does nothing.
     void FormActivate();
     void edittdo_codigoExit();
     void editalm_codigoExit();
@@ -77,7 +78,6 @@ private:
     ReporteConduces m_report;
     QString m_ticketDevice = QStringLiteral("LPT1");
     bool m_priceChangeAllowed = false;
-    bool m_activated = false;
 };
 
 }  // namespace quorbit

@@ -602,15 +602,21 @@ TEST_P(ReissueScreen, AWalkInBuyersInvoiceLoadsWithTheSavedName)
     EXPECT_EQ(prompt.shown, QStringList());
 }
 
-// "Limpiar(F9)" empties the screen but keeps the handed-over invoice named, the save
-// hidden and the standard screen's paperwork buttons away.
-TEST_P(ReissueScreen, ClearingKeepsTheHandOverAndTheMode)
+// The handed-over invoice is the screen's own, never left in the session: the session
+// holds nothing once the screen took it, nor after "Limpiar(F9)", which empties the
+// screen and keeps the save hidden and the standard screen's paperwork buttons away.
+TEST_P(ReissueScreen, ClearingKeepsTheModeAndTheSessionHoldsNoInvoice)
 {
     TFProFacturasBatch& w = open(first, true, false, false);
+    EXPECT_EQ(edit("editfac_codigo")->text(), QString::number(first));
+    EXPECT_EQ(s.PresetDocumentType, "");
+    EXPECT_EQ(s.PresetDocumentNumber, 0);
+    w.FormActivate();
+    EXPECT_EQ(edit("editfac_codigo")->text(), QString::number(first)) << "a later activation keeps it";
     w.btnLimpiarClick();
     EXPECT_TRUE(edit("editfac_codigo")->text().isEmpty());
-    EXPECT_EQ(s.PresetDocumentType, "FT");
-    EXPECT_EQ(s.PresetDocumentNumber, int(first));
+    EXPECT_EQ(s.PresetDocumentType, "");
+    EXPECT_EQ(s.PresetDocumentNumber, 0);
     EXPECT_FALSE(button("btnGrabar")->isVisible());
     for (const char* removed : {"btnRecibo", "btnPagare", "btnAnticipo", "BitBtn1"})
         EXPECT_FALSE(button(removed)->isVisible()) << removed;

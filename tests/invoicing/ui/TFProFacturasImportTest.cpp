@@ -111,7 +111,7 @@ TEST_P(InvoiceScreenImport, ThePickerMergesTheMarkedPreInvoices)
     EXPECT_EQ(cell(w.get(), 0, 10), "472.00");
     EXPECT_EQ(totals(w.get(), 5), "472.00");
     EXPECT_EQ(w->findChild<QPlainTextEdit*>("mmoOrden")->toPlainText(), "OC-1\nOC-2");
-    EXPECT_EQ(s.PreInvoiceSelection.keys, (QList<PreInvoiceKey>{{"PF", 1}, {"PF", 2}}));
+    EXPECT_EQ(w->document().preInvoicePick.keys, (QList<PreInvoiceKey>{{"PF", 1}, {"PF", 2}}));
 }
 
 // A refused credit application leaves the box empty; an approved one fills the grid.

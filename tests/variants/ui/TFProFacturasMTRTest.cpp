@@ -295,7 +295,7 @@ TEST_P(TransportVehicleScreen, TwoPreInvoicesAreMerged)
     EXPECT_EQ(cell(w.get(), 0, 6), "4.00") << "the grid shows quantities with two decimals";
     EXPECT_EQ(cell(w.get(), 0, 7), "100.00");
     EXPECT_EQ(cell(w.get(), 1, 1), "");
-    EXPECT_EQ(s.PreInvoiceSelection.keys, (QList<PreInvoiceKey>{{"PF", 1}, {"PF", 2}}));
+    EXPECT_EQ(w->document().preInvoicePick.keys, (QList<PreInvoiceKey>{{"PF", 1}, {"PF", 2}}));
 }
 
 // Each refused credit application shows why and leaves the box empty, so the save
