@@ -269,6 +269,12 @@ ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const 
         const QString queuedBy = CollectQueuedReceipt(ctx, receipt.queued);
         if (!queuedBy.isEmpty())
             creator = queuedBy;
+        // A queued receipt is collected only while its customer has no other pending
+        // work at the location, as the customer's box asks of a receipt typed here: the
+        // queue was filled before, and another document may have come since. That is
+        // asked first, so that a pending document on the instalment is named as such.
+        if (blank(receipt.cxc_codigo) && !(checked.type.kind == u"FT" && checked.type.side == u"C"))
+            CheckNoPendingWork(ctx, receipt.clt_codigo.trimmed());
         // What each instalment owes is read again under the lock: a note or another
         // receipt may have paid part of it since the window read it.
         CheckQueuedReceiptStillOwed(ctx, receipt);
@@ -284,11 +290,6 @@ ReceiptSaveResult SaveReceipt(SessionContext ctx, const Receipt& receipt, const 
     Money lateFeeDiscounts;
     at(ReceiptSaveStage::Number);
     if (blank(receipt.cxc_codigo) && !receipt.updated) {
-        // A queued receipt is collected only while its customer has no other pending
-        // work at the location, as the customer's box asks of a receipt typed here: the
-        // queue was filled before, and another receipt may have come since.
-        if (receipt.queued.isSet() && !(checked.type.kind == u"FT" && checked.type.side == u"C"))
-            CheckNoPendingWork(ctx, receipt.clt_codigo.trimmed());
         do {
             result.number = TakeNextDocumentNumber(ctx, type);
         } while (receiptExists(ctx, type, result.number));

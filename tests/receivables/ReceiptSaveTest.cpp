@@ -692,23 +692,27 @@ TEST_P(ReceiptSave, ACollectionOnAnInstalmentPaidInPartSinceIsRefused)
     receipt.queued = {"RP", 1};
     receipt.lines = {Line("01", "100")};
     receipt.net = receipt.applied = M("100");
+    // A pending note of the customer is pending work at the location, which the
+    // collection asks about before what the instalment owes.
     const struct {
         const char* name;
         std::function<void()> arrange;
+        QString refusal;
     } cases[] = {
         {"posted",
          [this] {
              db().execute("UPDATE transacciones_cxc SET cxc_balance = ? WHERE tdo_codigo = 'FC' AND pag_codigo = '01'",
                           {M("40").toVariant()});
-         }},
+         },
+         "STOP!!! El pagaré 01 del documento FC-100 debe ahora 40.00; el recibo en cola le aplica 100.00."},
         {"pending",
-         [this] { application({.tdo = "NC", .number = 7, .headerEstado = "P", .lineEstado = "P", .monto = "60"}); }},
+         [this] { application({.tdo = "NC", .number = 7, .headerEstado = "P", .lineEstado = "P", .monto = "60"}); },
+         "STOP!!! Este cliente tiene transacciones pendientes en esta localidad."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.arrange();
-        EXPECT_EQ(refusal(), "STOP!!! El pagaré 01 del documento FC-100 debe ahora 40.00; el recibo en cola le aplica "
-                             "100.00.");
+        EXPECT_EQ(refusal(), c.refusal);
         EXPECT_EQ(rowsOfReceipts(), 0);
         EXPECT_EQ(counter(), 0);
         EXPECT_EQ(queuedState("RP", 1), "P");

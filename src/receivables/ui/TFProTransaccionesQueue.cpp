@@ -17,11 +17,7 @@ void TFProTransacciones::collectQueuedReceipt(const QueuedReceiptKey& key)
 {
     std::optional<Receipt> queued;
     if (!RunAction(m_dm.prompt(),
-                   [&] {
-                       queued = ReadQueuedReceiptForCollection(m_dm.context(), key, m_settings);
-                       if (queued)
-                           CheckQueuedReceiptStillOwed(m_dm.context(), *queued);
-                   }))
+                   [&] { queued = ReadQueuedReceiptForCollection(m_dm.context(), key, m_settings); }))
         return;
     if (!queued) {
         openSystemMessage(QStringLiteral("Recibo de cola no encontrado. Verifique si ha especificado correctamente el "
@@ -40,8 +36,8 @@ void TFProTransacciones::collectQueuedReceipt(const QueuedReceiptKey& key)
     m_panel->setText(QStringLiteral("editcxc_referencia"), queued->cxc_referencia);
     m_panel->setText(QStringLiteral("editcxc_fecha_vence"), date(queued->cxc_fecha_vence));
     // Each header step runs as its exit does; a refusal of any of them (a customer who
-    // now has other pending work or is blocked, an unknown collector, a closed drawer)
-    // stops the collection: nothing is saved and the queued receipt stays waiting.
+    // now has other pending work or is blocked, an unknown collector, a closed drawer),
+    // or of what the instalments owe now, stops the collection: nothing is saved and the queued receipt stays waiting.
     bool accepted = true;
     const auto step = [&](const char* box, const QString& value, const std::function<bool()>& exit) {
         m_panel->setText(QString::fromLatin1(box), value);
@@ -53,6 +49,10 @@ void TFProTransacciones::collectQueuedReceipt(const QueuedReceiptKey& key)
     step("editven_codigo", queued->ven_codigo, [this] { return m_panel->sellerExit(); });
     mmoconcepto->setPlainText(queued->cxc_concepto);
     step("editcaj_codigo", queued->caj_codigo, [this] { return drawerExit(); });
+    // What each instalment owes now is read once the customer's box found no other
+    // pending work: a pending document on the instalment is named as pending work.
+    if (accepted)
+        accepted = RunAction(m_dm.prompt(), [&] { CheckQueuedReceiptStillOwed(m_dm.context(), *queued); });
     if (!accepted) {
         m_queued = QueuedReceiptKey{};
         clearReceiptShown();

@@ -123,32 +123,44 @@ TEST_P(ReceiptWindowCollection, AQueuedDiscountBeyondTheBoundAsksForAuthorisatio
 }
 
 // A collection that the receipt window refuses writes nothing: a customer with another
-// receipt pending at the location, a customer blocked since the queueing and an
-// instalment paid meanwhile, whole or in part, each show their refusal alone, no
-// receipt or drawer movement is written and the queued receipt stays waiting for the
-// desk.
+// document pending at the location (also when a pending note takes what the queued
+// receipt applies: the pending work is named, not the instalment), a customer blocked since the
+// queueing and an instalment paid meanwhile, whole or in part, each show their refusal
+// alone, no receipt or drawer movement is written and the queued receipt stays waiting
+// for the desk.
 TEST_P(ReceiptWindowCollection, ARefusedCollectionWritesNothingAndLeavesTheQueuedReceiptWaiting)
 {
+    const char* pendingNote =
+        "INSERT INTO transacciones_cxc (cia_codigo, loc_codigo, tdo_codigo, cxc_codigo, cxc_item, clt_codigo, "
+        "cxc_estado) VALUES ('01', '01', 'NC', 7, 1, 'C1', 'P')";
+    const char* pendingNoteGone = "DELETE FROM transacciones_cxc WHERE tdo_codigo = 'NC' AND cxc_codigo = 7";
     struct Case {
         const char* name;
-        const char* arrange;
-        const char* restore;
+        std::vector<const char*> arrange;
+        std::vector<const char*> restore;
         QString message;
     } cases[] = {
         {"another receipt pending",
-         "INSERT INTO transacciones_cxc (cia_codigo, loc_codigo, tdo_codigo, cxc_codigo, cxc_item, clt_codigo, "
-         "cxc_estado) VALUES ('01', '01', 'ND', 7, 1, 'C1', 'P')",
-         "DELETE FROM transacciones_cxc WHERE tdo_codigo = 'ND' AND cxc_codigo = 7",
+         {"INSERT INTO transacciones_cxc (cia_codigo, loc_codigo, tdo_codigo, cxc_codigo, cxc_item, clt_codigo, "
+          "cxc_estado) VALUES ('01', '01', 'ND', 7, 1, 'C1', 'P')"},
+         {"DELETE FROM transacciones_cxc WHERE tdo_codigo = 'ND' AND cxc_codigo = 7"},
          "STOP!!! Este cliente tiene transacciones pendientes en esta localidad."},
-        {"customer blocked", "UPDATE clientes SET clt_estado = 'B' WHERE clt_codigo = 'C1'",
-         "UPDATE clientes SET clt_estado = 'A' WHERE clt_codigo = 'C1'",
+        {"a note pending on the same instalment",
+         {pendingNote,
+          "INSERT INTO transacciones_cxc_detalle (cia_codigo, loc_codigo, tdo_codigo, cxc_codigo, dcc_item, "
+          "tdo_codigo_referencia, cxc_codigo_referencia, pag_codigo_referencia, dcc_monto) "
+          "VALUES ('01', '01', 'NC', 7, 1, 'FC', 100, '01', 100)"},
+         {pendingNoteGone, "DELETE FROM transacciones_cxc_detalle WHERE tdo_codigo = 'NC' AND cxc_codigo = 7"},
+         "STOP!!! Este cliente tiene transacciones pendientes en esta localidad."},
+        {"customer blocked", {"UPDATE clientes SET clt_estado = 'B' WHERE clt_codigo = 'C1'"},
+         {"UPDATE clientes SET clt_estado = 'A' WHERE clt_codigo = 'C1'"},
          "STOP!!! NO PUEDE SELECCIONAR ESTE CLIENTE DEBITO A SU STATUS: "},
-        {"instalment paid", "UPDATE transacciones_cxc SET cxc_balance = 0 WHERE tdo_codigo = 'FC' AND pag_codigo = '01'",
-         "UPDATE transacciones_cxc SET cxc_balance = 100 WHERE tdo_codigo = 'FC' AND pag_codigo = '01'",
+        {"instalment paid", {"UPDATE transacciones_cxc SET cxc_balance = 0 WHERE tdo_codigo = 'FC' AND pag_codigo = '01'"},
+         {"UPDATE transacciones_cxc SET cxc_balance = 100 WHERE tdo_codigo = 'FC' AND pag_codigo = '01'"},
          "Este pagaré no tiene balance pendiente."},
         {"instalment paid in part",
-         "UPDATE transacciones_cxc SET cxc_balance = 60 WHERE tdo_codigo = 'FC' AND pag_codigo = '01'",
-         "UPDATE transacciones_cxc SET cxc_balance = 100 WHERE tdo_codigo = 'FC' AND pag_codigo = '01'",
+         {"UPDATE transacciones_cxc SET cxc_balance = 60 WHERE tdo_codigo = 'FC' AND pag_codigo = '01'"},
+         {"UPDATE transacciones_cxc SET cxc_balance = 100 WHERE tdo_codigo = 'FC' AND pag_codigo = '01'"},
          "STOP!!! El pagaré 01 del documento FC-100 debe ahora 60.00; el recibo en cola le aplica 100.00."},
     };
     const auto count = [this](const char* table) {
@@ -156,14 +168,16 @@ TEST_P(ReceiptWindowCollection, ARefusedCollectionWritesNothingAndLeavesTheQueue
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        db().execute(c.arrange);
+        for (const char* sql : c.arrange)
+            db().execute(sql);
         const int movements = count("cuadre_caja_detalle");
+        const int lines = count("transacciones_cxc_detalle");
         prompt.clear();
         handOver("RP", 1);
         open();
         EXPECT_EQ(prompt.shown, QStringList{c.message});
         EXPECT_EQ(receipts(), 0);
-        EXPECT_EQ(count("transacciones_cxc_detalle"), 0);
+        EXPECT_EQ(count("transacciones_cxc_detalle"), lines);
         EXPECT_EQ(count("cuadre_caja_detalle"), movements);
         EXPECT_EQ(queuedState("RP", 1), "P");
         // "Grabar" afterwards has no queued receipt to collect.
@@ -171,7 +185,8 @@ TEST_P(ReceiptWindowCollection, ARefusedCollectionWritesNothingAndLeavesTheQueue
         QTest::mouseClick(button("btnGrabar"), Qt::LeftButton);
         EXPECT_EQ(queuedState("RP", 1), "P");
         EXPECT_EQ(receipts(), 0);
-        db().execute(c.restore);
+        for (const char* sql : c.restore)
+            db().execute(sql);
     }
 }
 
