@@ -8,11 +8,13 @@
 //    and collector receipts), against the same save for a customer of the same
 //    database with no history (20 instalments nothing applies to). The database also
 //    holds --large posted application lines of other customers and 50 pending
-//    documents of theirs. Target: within 1.2 of the customer with no history.
+//    documents of theirs, and a tenth as many invoices of theirs (20 pending), with
+//    posted credit returns and advances applied to them. Target: within 1.2 of the
+//    customer with no history.
 //
 // 2. A 1,000-line income receipt, 1.00 on each of 1,000 instalments (100 invoices of
 //    ten; each instalment with 10 posted applications and one pending), in a second
-//    database, against the same receipt saved without the owed-now check. The save has
+//    database that also holds 20,000 invoices of other customers as above, against the same receipt saved without the owed-now check. The save has
 //    no switch that leaves the check out, so the check is timed alone: the same
 //    routine (CheckTakesWithinOwed) over the same 1,000 takes, in a transaction that
 //    first takes the customer's lock, as the save does, and is rolled back. The save
@@ -43,8 +45,10 @@
 #include "schema/BaseSchema.h"
 #include "session/Session.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 using namespace quorbit;
@@ -185,6 +189,44 @@ public:
         flush(true);
     }
 
+    // `sales` posted invoices of other customers (numbered from 1,000,000 in type FV),
+    // one in forty with a posted credit return and one in forty with a posted advance
+    // applied to it, and 20 pending invoices; the tables the figure's pending returns
+    // and pending advance uses are read from.
+    void addSalesHistory(qint64 sales)
+    {
+        QList<Row> invoices, returns, advances;
+        const auto flush = [&](bool force) {
+            if (force || invoices.size() >= 2000) {
+                for (const auto& [table, rows] : {std::pair{"facturas", &invoices},
+                                                  std::pair{"devoluciones_ventas", &returns},
+                                                  std::pair{"anticipo_aplicado", &advances}})
+                    if (!rows->isEmpty()) {
+                        m_db.insertBatch(BaseTable(table), *rows);
+                        rows->clear();
+                    }
+            }
+        };
+        for (qint64 n = 0; n < sales + 20; ++n) {
+            const qint64 number = 1000000 + n;
+            const QString customer = QStringLiteral("C%1").arg(n % 997);
+            const bool pending = n >= sales;
+            invoices << Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FV"}, {"fac_codigo", number},
+                            {"clt_codigo", customer}, {"fac_fecha", QDateTime(QDate(2026, 6, 1), QTime(9, 0))},
+                            {"fac_neto", 1000}, {"fac_estado", pending ? "P" : "A"}};
+            if (n % 40 == 0 && !pending)
+                returns << Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "DV"},
+                               {"dev_codigo", number}, {"clt_codigo", customer}, {"tdo_codigo_referencia", "FV"},
+                               {"fac_codigo_referencia", number}, {"dev_neto", 100}, {"dev_estado", "A"}};
+            if (n % 40 == 20)
+                advances << Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "AN"},
+                                {"cxc_codigo", n}, {"tdo_codigo_referencia", "FV"}, {"cxc_codigo_referencia", number},
+                                {"clt_codigo", customer}, {"ana_monto", 100}, {"ana_estado", pending ? "P" : "A"}};
+            flush(false);
+        }
+        flush(true);
+    }
+
     void insertInstalments(const QString& customer, qint64 firstInvoice, int count)
     {
         QList<Row> batch;
@@ -241,6 +283,7 @@ public:
         }
         addDocuments("RI", 10000, posted, false, "C1");
         addDocuments("RI", 500000, pending, true, "C1");
+        addSalesHistory(qMax<qint64>(2000, others / 10));
         if (m_db.engine() == Engine::PostgreSQL)
             m_db.exec(QStringLiteral("ANALYZE"));
     }
@@ -263,6 +306,7 @@ public:
             posted << documents;
         addDocuments("RI", 1, posted, false, "BULK");
         addDocuments("RI", 5001, documents, true, "BULK");
+        addSalesHistory(20000);
         if (m_db.engine() == Engine::PostgreSQL)
             m_db.exec(QStringLiteral("ANALYZE"));
     }
