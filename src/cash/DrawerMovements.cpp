@@ -4,6 +4,7 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "schema/BaseSchema.h"
+#include "session/ModuleParameters.h"
 
 namespace quorbit {
 
@@ -32,6 +33,13 @@ bool MovementShiftClosed(Database& db, const QString& company, const Row& moveme
 }  // namespace
 
 QString DrawerMovementTime(const QTime& time) { return time.toString(QStringLiteral("hhmm")); }
+
+QString CompanyCashForm(SessionContext ctx)
+{
+    if (const auto parameters = OpenModuleParameters(ctx, QStringLiteral("FAC")))
+        return parameters->text(QStringLiteral("par_fpa_codigo")).trimmed().toUpper();
+    return QString();
+}
 
 void WriteDrawerMovement(Database& db, const DrawerMovement& m)
 {

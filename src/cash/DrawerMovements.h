@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Money.h"
+#include "session/SessionContext.h"
 
 #include <QDate>
 #include <QList>
@@ -34,6 +35,12 @@ struct DrawerMovement {
 
 // The time of a movement as the drawer keeps it ("hhmm").
 QString DrawerMovementTime(const QTime& time);
+
+// The company's cash form: the billing parameter par_fpa_codigo, trimmed and upper
+// case (blank when there is none). Cash enters and leaves the drawer under it, from
+// every document that moves cash without a payment breakdown of its own, so that the
+// balancing keeps one cash group.
+QString CompanyCashForm(SessionContext ctx);
 
 // Writes one drawer movement.
 void WriteDrawerMovement(Database& db, const DrawerMovement& movement);

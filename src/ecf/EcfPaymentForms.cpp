@@ -131,7 +131,10 @@ QList<EcfPaymentForm> DeclaredPaymentForms(Database& db, const InvoicePayments& 
         if (form.amount > forms[largest].amount)
             largest = i;
     }
-    if (anyConverted)
+    // The forms of a document in another currency declare its lines' peso figures
+    // (the total), which its payments at their own rates may miss by the rounding of
+    // the conversions, also when each was paid in pesos.
+    if ((anyConverted || convert) && !forms.isEmpty())
         forms[largest].amount += total - converted;
     return forms;
 }

@@ -70,8 +70,9 @@ void ReadPeriodPayments(Database& db, const QString& company, QDate from, QDate 
 //   paid with, and the rest as a sale on credit;
 // - any other declares its payments as they were entered, each converted from its
 //   own currency at its own rate (one in the company's currency as it stands); the
-//   payments of a cash sale cover it (the save sees to it), so when any was converted
-//   the largest takes the cents the conversions leave over or short.
+//   payments of a cash sale cover it (the save sees to it), so when any was converted,
+//   or the document is in another currency (its total the sum of its lines' peso
+//   figures), the largest takes the cents the conversions leave over or short.
 // `currency` and `rate` are the invoice's; `date` its date.
 QList<EcfPaymentForm> DeclaredPaymentForms(Database& db, const InvoicePayments& saved, const QString& currency,
                                            const QString& companyCurrency, const DocumentRate& rate, QDate date,

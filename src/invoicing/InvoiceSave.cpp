@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/Notices.h"
 #include "posting/InvoiceAccountingEntries.h"
+#include "sales/InstalmentOwed.h"
 #include "sales/InvoiceAdvances.h"
 #include "sales/ReferenceDocumentMarks.h"
 #include "sales/SaleEcfType.h"
@@ -43,6 +44,10 @@ SavedInvoice writeInvoice(SessionContext ctx, const SaleDocument& doc, const Inv
 {
     Database& db = ctx.db;
     const Session& s = ctx.session;
+    // An invoice that takes an advance locks its customer first, before the drawer is
+    // read: what the advance holds now is read and checked under that lock.
+    if (AppliedAdvanceTotal(doc.advances) > Money())
+        LockCustomerForApplication(ctx, doc.clt_codigo);
     SaleContext sale = InvoiceSaleContext(s, doc);
     sale.drawerShift = InvoiceDrawerShiftNow(ctx, doc);
     SavedInvoice saved;
@@ -80,6 +85,7 @@ SavedInvoice writeInvoice(SessionContext ctx, const SaleDocument& doc, const Inv
     });
     reach(hook, SaveStage::Financing);
 
+    CheckAdvancesWithinHeld(ctx, key.documentType, key.number, doc.advances);
     WriteSaleAdvances(db, key, sale, doc.clt_codigo, doc.advances);
     reach(hook, SaveStage::Advances);
 

@@ -1,6 +1,7 @@
 #include "invoicing/InvoiceSaveChecks.h"
 
 #include "invoicing/InvoiceHeader.h"
+#include "invoicing/InvoiceSaveSteps.h"
 #include "ecf/EcfOtherCurrency.h"
 #include "invoicing/SaleAgreement.h"
 #include "platform/Errors.h"
@@ -242,12 +243,15 @@ void CheckBuyerIdentified(InvoiceCheckSubject& subject)
     // A consumer invoice (E32) of 250,000 or more goes to the tax authority in full, with
     // the buyer's RNC or cédula as its e-CF takes them (see SaleBuyerIdentified). The
     // amount is the company's currency, as the e-CF declares it: an invoice in another
-    // currency at its rate.
+    // currency its lines about to be written, each converted at its rate.
     const Money netInCompanyCurrency =
         blank(s.CompanyCurrency)
             ? net
-            : InCompanyCurrency(net, SavedDocumentRate(subject.ctx.db, doc.mon_codigo, s.CompanyCurrency,
-                                                       doc.exchangeRate, doc.fac_fecha));
+            : SaleNetInCompanyCurrency(doc.lines, InvoiceSaleLineTerms(s, doc, InvoiceSaveFacts{}), doc.mon_codigo,
+                                       s.CompanyCurrency,
+                                       SavedDocumentRate(subject.ctx.db, doc.mon_codigo, s.CompanyCurrency,
+                                                         doc.exchangeRate, doc.fac_fecha),
+                                       net);
     const bool consumerInvoice = doc.ncf_codigo.trimmed() == QLatin1String("E32");
     if (blank(doc.clt_rnc) && (doc.ncfCreditFiscal || (IsLargeEcfSale(netInCompanyCurrency) && !consumerInvoice)))
         Refuse(QStringLiteral("editclt_rnc"), BuyerTaxIdNeededText());

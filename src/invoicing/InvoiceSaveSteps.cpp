@@ -1,5 +1,6 @@
 #include "invoicing/InvoiceSaveSteps.h"
 
+#include "cash/DrawerMovements.h"
 #include "cash/DrawerShift.h"
 #include "ecf/EcfStateRecord.h"
 #include "invoicing/CreditApplicationImport.h"
@@ -48,10 +49,10 @@ InvoiceSaveFacts ReadInvoiceSaveFacts(SessionContext ctx, const SaleDocument& do
                                        {company, doc.ncf_codigo.trimmed()})
                                .toString());
     if (const auto p = OpenModuleParameters(ctx, QStringLiteral("FAC"))) {
-        f.defaultPaymentMethod = p->text("par_fpa_codigo").trimmed();
         f.initialReceiptType = p->text("par_tdo_iniciales").trimmed();
         f.informativeDeliveryNotes = isYes(p->text("par_conduce_informativo"));
     }
+    f.defaultPaymentMethod = CompanyCashForm(ctx);
     return f;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ecf/EcfPaymentForms.h"
 #include "output/AnsiText.h"
+#include "output/ForeignDocumentLines.h"
 #include "output/LayoutComponents.h"
 #include "output/ReportLayout.h"
 #include "platform/AtomicFile.h"
@@ -369,66 +370,32 @@ std::vector<SaleRow> Read607Rows(Database& db, const QString& company, const Fis
 
 // The lines of the period's invoices and returns in another currency than the
 // company's, read in one statement and kept by document. Such a document's 607 row
-// declares its lines in the company's currency (ConvertDocumentLine), as its e-CF and
+// declares its lines in the company's currency (ForeignDocumentLines), as its e-CF and
 // its journal do: its amount their amounts, its ITBIS their taxes. A note on account
 // is one line without ITBIS, its amount converted whole.
-class ForeignDocumentLines {
-public:
-    ForeignDocumentLines(Database& db, const QString& company, const QString& companyCurrency,
-                         const FiscalFilingRequest& request)
-    {
-        const QVariantList period{company, request.from, request.to, companyCurrency.trimmed()};
-        ReadInChunks(
-            db,
-            QStringLiteral(
-                "SELECT 'F', f.loc_codigo, f.tdo_codigo, f.fac_codigo, d.dfa_subtotal, d.dfa_descuento, "
-                "d.dfa_impuesto, d.dfa_porciento_itbis FROM facturas f "
-                "INNER JOIN facturas_detalle d ON d.cia_codigo = f.cia_codigo AND d.loc_codigo = f.loc_codigo "
-                "AND d.tdo_codigo = f.tdo_codigo AND d.fac_codigo = f.fac_codigo "
-                "WHERE f.cia_codigo = ? AND f.fac_fecha >= ? AND f.fac_fecha <= ? "
-                "AND COALESCE(TRIM(f.mon_codigo), '') NOT IN ('', ?) "
-                "UNION ALL "
-                "SELECT 'D', h.loc_codigo, h.tdo_codigo, h.dev_codigo, d.dde_subtotal, d.dde_descuento, "
-                "d.dde_impuesto, d.dde_porciento_itbis FROM devoluciones_ventas h "
-                "INNER JOIN devoluciones_ventas_detalle d ON d.cia_codigo = h.cia_codigo "
-                "AND d.loc_codigo = h.loc_codigo AND d.tdo_codigo = h.tdo_codigo AND d.dev_codigo = h.dev_codigo "
-                "WHERE h.cia_codigo = ? AND h.dev_fecha >= ? AND h.dev_fecha <= ? "
-                "AND COALESCE(TRIM(h.mon_codigo), '') NOT IN ('', ?)"),
-            period + period, [&](const ChunkRow& row) {
-                m_lines[key(row.text(0), row.text(1), row.text(2), row.integer(3))].push_back(
-                    {row.money(4), row.money(5), row.money(6), row.number(7)});
-            });
-    }
-
-    // The sums of the document's lines in the company's currency, converted at `rate`;
-    // nothing for a document of which no line was read.
-    std::optional<LinesInCompanyCurrency> of(const SaleRow& row, const NameTable& names, const DocumentRate& rate) const
-    {
-        if (row.kind != 'F' && row.kind != 'D')
-            return std::nullopt;
-        const auto found = m_lines.find(key(QString(QLatin1Char(row.kind)), names.at(row.location),
-                                            names.at(row.type), row.number));
-        if (found == m_lines.end())
-            return std::nullopt;
-        LinesInCompanyCurrency sums;
-        for (const Line& line : found->second)
-            sums.add(ConvertDocumentLine(line.amount, line.discount, line.tax, line.taxPercent, rate));
-        return sums;
-    }
-
-private:
-    struct Line {
-        Money amount, discount, tax;
-        double taxPercent = 0;
-    };
-    static std::string key(const QString& kind, const QString& location, const QString& type, qint64 number)
-    {
-        return (kind + QLatin1Char('|') + location + QLatin1Char('|') + type + QLatin1Char('|')
-                + QString::number(number))
-            .toStdString();
-    }
-    std::unordered_map<std::string, std::vector<Line>> m_lines;
-};
+ForeignDocumentLines PeriodForeignLines(Database& db, const QString& company, const QString& companyCurrency,
+                                        const FiscalFilingRequest& request)
+{
+    const QVariantList period{company, request.from, request.to, companyCurrency.trimmed()};
+    ForeignDocumentLines lines;
+    lines.read(db,
+               QStringLiteral(
+                   "SELECT 'F', f.cia_codigo, f.loc_codigo, f.tdo_codigo, f.fac_codigo, d.dfa_subtotal, "
+                   "d.dfa_descuento, d.dfa_impuesto, d.dfa_porciento_itbis FROM facturas f "
+                   "INNER JOIN facturas_detalle d ON d.cia_codigo = f.cia_codigo AND d.loc_codigo = f.loc_codigo "
+                   "AND d.tdo_codigo = f.tdo_codigo AND d.fac_codigo = f.fac_codigo "
+                   "WHERE f.cia_codigo = ? AND f.fac_fecha >= ? AND f.fac_fecha <= ? "
+                   "AND COALESCE(TRIM(f.mon_codigo), '') NOT IN ('', ?) "
+                   "UNION ALL "
+                   "SELECT 'D', h.cia_codigo, h.loc_codigo, h.tdo_codigo, h.dev_codigo, d.dde_subtotal, "
+                   "d.dde_descuento, d.dde_impuesto, d.dde_porciento_itbis FROM devoluciones_ventas h "
+                   "INNER JOIN devoluciones_ventas_detalle d ON d.cia_codigo = h.cia_codigo "
+                   "AND d.loc_codigo = h.loc_codigo AND d.tdo_codigo = h.tdo_codigo AND d.dev_codigo = h.dev_codigo "
+                   "WHERE h.cia_codigo = ? AND h.dev_fecha >= ? AND h.dev_fecha <= ? "
+                   "AND COALESCE(TRIM(h.mon_codigo), '') NOT IN ('', ?)"),
+               period + period);
+    return lines;
+}
 
 // The period's saved payments, read in one statement, held small and sorted by
 // invoice number and item; each invoice's are found by its number, location and type.
@@ -549,7 +516,7 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
     if (sales.empty())
         throw Refusal(kNothingToProcess);
     const PeriodPayments payments(ctx.db, company, request, names);
-    const ForeignDocumentLines foreignLines(ctx.db, company, facts.currency, request);
+    const ForeignDocumentLines foreignLines = PeriodForeignLines(ctx.db, company, facts.currency, request);
 
     // The lines are written to the file's body as they are made.
     Converter converter(ctx.db, facts.currency);
@@ -560,9 +527,13 @@ FiscalFilingResult Get607(SessionContext ctx, const FiscalFilingRequest& request
         const QString& currency = names.at(row.currency);
         const DocumentRate documentRate = converter.rate(currency, row.rate, row.date);
         Money amount, tax;
-        if (const auto lines = foreignLines.of(row, names, documentRate)) {
-            amount = lines->amount.abs();
-            tax = lines->tax.abs();
+        const auto foreign = row.kind == ForeignDocumentLines::kInvoice || row.kind == ForeignDocumentLines::kReturn
+                                 ? foreignLines.of(row.kind, company, names.at(row.location), names.at(row.type),
+                                                   row.number, documentRate)
+                                 : std::nullopt;
+        if (foreign) {
+            amount = foreign->amount.abs();
+            tax = foreign->tax.abs();
         } else {
             amount = converter.convert(row.amount, currency, row.rate, row.date).abs();
             tax = converter.convert(row.tax, currency, row.rate, row.date).abs();
@@ -754,14 +725,17 @@ ReportDocument GetAnexoIT1(SessionContext ctx, const FiscalFilingRequest& reques
         throw Refusal(kNothingToProcess);
 
     // Lines summed over locations and currencies, each sum converted as the documents
-    // convert (the direction of a currency's pair as of the month's end).
+    // convert (the direction of a currency's pair as of the month's end). The sales of
+    // section 0 in another currency are counted here and their amounts taken from
+    // their lines below.
     std::map<std::tuple<QString, int, QString>, AnnexLine> lines;
     std::map<QString, Converter> converters;
+    const auto converterOf = [&](const QString& company, const QString& companyCurrency) -> Converter& {
+        return converters.try_emplace(company, ctx.db, companyCurrency.trimmed()).first->second;
+    };
     for (const Row& row : rows) {
         const QString company = row.text(QStringLiteral("cia_codigo")).trimmed();
-        Converter& conv =
-            converters.try_emplace(company, ctx.db, row.text(QStringLiteral("moneda_compania")).trimmed())
-                .first->second;
+        Converter& conv = converterOf(company, row.text(QStringLiteral("moneda_compania")));
         const int order = int(row.integer(QStringLiteral("orden")));
         const QString code = row.text(QStringLiteral("codigo")).trimmed();
         AnnexLine& line = lines[{company, order, code}];
@@ -773,10 +747,76 @@ ReportDocument GetAnexoIT1(SessionContext ctx, const FiscalFilingRequest& reques
         line.order = order;
         line.count += row.integer(QStringLiteral("cantidad"));
         const QString currency = row.text(QStringLiteral("mon_codigo"));
+        if (order == 0 && IsForeignCurrency(currency, conv.companyCurrency()))
+            continue;
         const double rate = row.valueOf(QStringLiteral("mon_tasa")).isNull() ? 1 : row.number(QStringLiteral("mon_tasa"));
         line.amount += conv.convert(row.money(QStringLiteral("monto")), currency, rate, monthEnd);
         line.tax += conv.convert(row.money(QStringLiteral("monto_itbis")), currency, rate, monthEnd);
         line.net += conv.convert(row.money(QStringLiteral("monto_neto")), currency, rate, monthEnd);
+    }
+
+    // The sales of the month in another currency than their company's, as the view's
+    // section 0 selects them: each document's lines in the company's currency, as its
+    // e-CF and its 607 row declare them (converted at the document's own date).
+    {
+        const QDate monthStart(request.to.year(), request.to.month(), 1);
+        BoundConditions foreignWhere;
+        foreignWhere.add(QStringLiteral("f.fac_fecha >= ?"), {monthStart});
+        foreignWhere.add(QStringLiteral("f.fac_fecha < ?"), {monthEnd.addDays(1)});
+        foreignWhere.add(QStringLiteral("COALESCE(f.fac_estado, '') NOT IN (?, ?)"),
+                         {QStringLiteral("R"), QStringLiteral("H")});
+        foreignWhere.add(QStringLiteral("COALESCE(f.fac_ncf, '') <> ''"));
+        foreignWhere.add(QStringLiteral("tdo.tdo_ind_ncf = ?"), {QStringLiteral("S")});
+        foreignWhere.add(QStringLiteral("COALESCE(TRIM(f.mon_codigo), '') <> ''"));
+        foreignWhere.add(QStringLiteral("TRIM(f.mon_codigo) <> COALESCE(TRIM(cia.mon_codigo), '')"));
+        foreignWhere.addIn(QStringLiteral("f.cia_codigo"), companies);
+        foreignWhere.addIn(QStringLiteral("f.loc_codigo"), locations);
+        const QString joins = QStringLiteral(
+            " FROM facturas f "
+            "INNER JOIN tipos_documentos tdo ON tdo.cia_codigo = f.cia_codigo AND tdo.tdo_codigo = f.tdo_codigo "
+            "INNER JOIN companias cia ON cia.cia_codigo = f.cia_codigo");
+        ForeignDocumentLines foreign;
+        foreign.read(ctx.db,
+                     QStringLiteral("SELECT 'F', f.cia_codigo, f.loc_codigo, f.tdo_codigo, f.fac_codigo, "
+                                    "d.dfa_subtotal, d.dfa_descuento, d.dfa_impuesto, d.dfa_porciento_itbis")
+                         + joins
+                         + QStringLiteral(" INNER JOIN facturas_detalle d ON d.cia_codigo = f.cia_codigo "
+                                          "AND d.loc_codigo = f.loc_codigo AND d.tdo_codigo = f.tdo_codigo "
+                                          "AND d.fac_codigo = f.fac_codigo")
+                         + foreignWhere.sql,
+                     foreignWhere.params);
+        const QList<Row> documents = ctx.db.rows(
+            QStringLiteral("SELECT f.cia_codigo, f.loc_codigo, f.tdo_codigo, f.fac_codigo, f.ncf_codigo, "
+                           "f.mon_codigo, f.mon_tasa, f.fac_fecha, f.fac_subtotal, f.fac_impuesto, f.fac_neto, "
+                           "cia.mon_codigo AS moneda_compania")
+                + joins + foreignWhere.sql,
+            foreignWhere.params);
+        for (const Row& document : documents) {
+            const QString company = document.text(QStringLiteral("cia_codigo")).trimmed();
+            const auto found = lines.find({company, 0, document.text(QStringLiteral("ncf_codigo")).trimmed()});
+            if (found == lines.end())
+                continue;
+            Converter& conv = converterOf(company, document.text(QStringLiteral("moneda_compania")));
+            const double rate = document.valueOf(QStringLiteral("mon_tasa")).isNull()
+                                    ? 1
+                                    : document.number(QStringLiteral("mon_tasa"));
+            const QString currency = document.text(QStringLiteral("mon_codigo"));
+            const DocumentRate documentRate = conv.rate(currency, rate, document.date(QStringLiteral("fac_fecha")));
+            AnnexLine& line = found->second;
+            if (const auto sums = foreign.of(ForeignDocumentLines::kInvoice, company,
+                                             document.text(QStringLiteral("loc_codigo")),
+                                             document.text(QStringLiteral("tdo_codigo")),
+                                             document.integer(QStringLiteral("fac_codigo")), documentRate)) {
+                line.amount += sums->amount;
+                line.tax += sums->tax;
+                line.net += sums->net();
+            } else {
+                // A document without lines: its header converted.
+                line.amount += conv.convert(document.money(QStringLiteral("fac_subtotal")), currency, rate, monthEnd);
+                line.tax += conv.convert(document.money(QStringLiteral("fac_impuesto")), currency, rate, monthEnd);
+                line.net += conv.convert(document.money(QStringLiteral("fac_neto")), currency, rate, monthEnd);
+            }
+        }
     }
 
     // The returns of the period whose invoice is dated before it: the session's company.
@@ -790,15 +830,17 @@ ReportDocument GetAnexoIT1(SessionContext ctx, const FiscalFilingRequest& reques
     returnsWhere.add(QStringLiteral("dve.dev_estado IN ('P', 'A')"));
     QVariantList returnsParams{request.from};
     returnsParams += returnsWhere.params;
-    const QList<Row> returns = ctx.db.rows(
-        QStringLiteral("SELECT SUM(dve.dev_subtotal) AS subtotal, COUNT(dve.dev_codigo) AS cantidad, dve.mon_codigo, "
-                       "dve.mon_tasa FROM devoluciones_ventas dve "
+    const QString returnsSource =
+        QStringLiteral(" FROM devoluciones_ventas dve "
                        "INNER JOIN facturas fac ON dve.cia_codigo = fac.cia_codigo AND dve.loc_codigo = fac.loc_codigo "
                        "AND dve.tdo_codigo_referencia = fac.tdo_codigo AND dve.fac_codigo_referencia = fac.fac_codigo "
                        "AND fac.fac_fecha < ? "
                        "INNER JOIN comprobantes_fiscales con ON dve.cia_codigo = con.cia_codigo "
-                       "AND dve.ncf_codigo = con.ncf_codigo")
-            + returnsWhere.sql + QStringLiteral(" GROUP BY dve.mon_codigo, dve.mon_tasa"),
+                       "AND dve.ncf_codigo = con.ncf_codigo");
+    const QList<Row> returns = ctx.db.rows(
+        QStringLiteral("SELECT SUM(dve.dev_subtotal) AS subtotal, COUNT(dve.dev_codigo) AS cantidad, dve.mon_codigo, "
+                       "dve.mon_tasa")
+            + returnsSource + returnsWhere.sql + QStringLiteral(" GROUP BY dve.mon_codigo, dve.mon_tasa"),
         returnsParams);
     qint64 returnsCount = 0;
     Money returnsAmount;
@@ -806,11 +848,56 @@ ReportDocument GetAnexoIT1(SessionContext ctx, const FiscalFilingRequest& reques
         const std::optional<Row> company = ctx.db.row(
             QStringLiteral("SELECT mon_codigo FROM companias WHERE cia_codigo = ?"), {ctx.session.CurrentCompany});
         Converter conv(ctx.db, company ? company->text(QStringLiteral("mon_codigo")).trimmed() : QString());
+        bool anyForeign = false;
         for (const Row& r : returns) {
             returnsCount += r.integer(QStringLiteral("cantidad"));
+            const QString currency = r.text(QStringLiteral("mon_codigo"));
+            // A return in another currency is its lines in the company's currency (below).
+            if (IsForeignCurrency(currency, conv.companyCurrency())) {
+                anyForeign = true;
+                continue;
+            }
             const double rate = r.valueOf(QStringLiteral("mon_tasa")).isNull() ? 1 : r.number(QStringLiteral("mon_tasa"));
-            returnsAmount += conv.convert(r.money(QStringLiteral("subtotal")), r.text(QStringLiteral("mon_codigo")),
-                                          rate, request.to);
+            returnsAmount += conv.convert(r.money(QStringLiteral("subtotal")), currency, rate, request.to);
+        }
+        // Each return in another currency as its E34 and its 607 row declare it: its
+        // lines' amounts in the company's currency, converted at its own date.
+        if (anyForeign) {
+            QVariantList foreignParams = returnsParams;
+            foreignParams << conv.companyCurrency();
+            const QString foreignWhere =
+                returnsWhere.sql + QStringLiteral(" AND COALESCE(TRIM(dve.mon_codigo), '') NOT IN ('', ?)");
+            ForeignDocumentLines foreign;
+            foreign.read(ctx.db,
+                         QStringLiteral("SELECT 'D', dve.cia_codigo, dve.loc_codigo, dve.tdo_codigo, dve.dev_codigo, "
+                                        "d.dde_subtotal, d.dde_descuento, d.dde_impuesto, d.dde_porciento_itbis")
+                             + returnsSource
+                             + QStringLiteral(" INNER JOIN devoluciones_ventas_detalle d ON d.cia_codigo = dve.cia_codigo "
+                                              "AND d.loc_codigo = dve.loc_codigo AND d.tdo_codigo = dve.tdo_codigo "
+                                              "AND d.dev_codigo = dve.dev_codigo")
+                             + foreignWhere,
+                         foreignParams);
+            const QList<Row> documents = ctx.db.rows(
+                QStringLiteral("SELECT dve.cia_codigo, dve.loc_codigo, dve.tdo_codigo, dve.dev_codigo, dve.mon_codigo, "
+                               "dve.mon_tasa, dve.dev_fecha, dve.dev_subtotal")
+                    + returnsSource + foreignWhere,
+                foreignParams);
+            for (const Row& document : documents) {
+                const double rate = document.valueOf(QStringLiteral("mon_tasa")).isNull()
+                                        ? 1
+                                        : document.number(QStringLiteral("mon_tasa"));
+                const QString currency = document.text(QStringLiteral("mon_codigo"));
+                const DocumentRate documentRate = conv.rate(currency, rate, document.date(QStringLiteral("dev_fecha")));
+                if (const auto sums = foreign.of(ForeignDocumentLines::kReturn,
+                                                 document.text(QStringLiteral("cia_codigo")),
+                                                 document.text(QStringLiteral("loc_codigo")),
+                                                 document.text(QStringLiteral("tdo_codigo")),
+                                                 document.integer(QStringLiteral("dev_codigo")), documentRate))
+                    returnsAmount += sums->amount;
+                else
+                    returnsAmount +=
+                        conv.convert(document.money(QStringLiteral("dev_subtotal")), currency, rate, request.to);
+            }
         }
     }
 

@@ -118,6 +118,19 @@ FiscalInvoiceListReading::FiscalInvoiceListReading(SessionContext ctx, const Fis
             SavedDocumentRate(ctx.db, currency, r.text(QStringLiteral("cia_mon_codigo")), rate, date);
         m_rates.insert(key, {found.rate, found.inverse});
     }
+    // The lines of those invoices: their amounts are their lines' in the company's
+    // currency, as their e-CF and their 607 row declare them.
+    m_foreignLines.read(
+        ctx.db,
+        QStringLiteral("SELECT 'F', d.cia_codigo, d.loc_codigo, d.tdo_codigo, d.fac_codigo, d.dfa_subtotal, "
+                       "d.dfa_descuento, d.dfa_impuesto, d.dfa_porciento_itbis FROM facturas_detalle d "
+                       "JOIN (SELECT fac.cia_codigo, fac.loc_codigo, fac.tdo_codigo, fac.fac_codigo")
+            + source.sql
+            + QStringLiteral(" AND COALESCE(fac.mon_codigo, '') <> '' "
+                             "AND COALESCE(fac.mon_codigo, '') <> COALESCE(cia.mon_codigo, '')) k "
+                             "ON d.cia_codigo = k.cia_codigo AND d.loc_codigo = k.loc_codigo "
+                             "AND d.tdo_codigo = k.tdo_codigo AND d.fac_codigo = k.fac_codigo"),
+        source.params);
     for (const Row& r : ctx.db.rows(QStringLiteral("SELECT DISTINCT fac.clt_codigo") + source.sql, source.params)) {
         const QString code = r.text(QStringLiteral("clt_codigo"));
         if (!m_customers.contains(code))
@@ -143,9 +156,24 @@ void FiscalInvoiceListReading::complete(Row& row) const
                                                  row.date(QStringLiteral("fac_fecha"))));
     if (found != m_rates.constEnd())
         rate = {found->rate, found->inverse};
-    for (const char* column : kAmounts) {
-        const QString name = QString::fromLatin1(column);
-        row.insert(name, InCompanyCurrency(row.money(name), rate).toVariant());
+    // An invoice in another currency: its lines in the company's currency.
+    const std::optional<LinesInCompanyCurrency> lines =
+        found == m_rates.constEnd()
+            ? std::nullopt
+            : m_foreignLines.of(ForeignDocumentLines::kInvoice, row.text(QStringLiteral("cia_codigo")),
+                                row.text(QStringLiteral("loc_codigo")), row.text(QStringLiteral("tdo_codigo")),
+                                row.integer(QStringLiteral("fac_codigo")), rate);
+    if (lines) {
+        row.insert(QStringLiteral("fac_bruto"), lines->gross().toVariant());
+        row.insert(QStringLiteral("fac_descuento"), lines->discount.toVariant());
+        row.insert(QStringLiteral("fac_subtotal"), lines->amount.toVariant());
+        row.insert(QStringLiteral("fac_impuesto"), lines->tax.toVariant());
+        row.insert(QStringLiteral("fac_neto"), lines->net().toVariant());
+    } else {
+        for (const char* column : kAmounts) {
+            const QString name = QString::fromLatin1(column);
+            row.insert(name, InCompanyCurrency(row.money(name), rate).toVariant());
+        }
     }
     row.insert(QStringLiteral("cliente"), m_customers.value(row.text(QStringLiteral("clt_codigo"))));
     row.insert(QStringLiteral("ncf_descripcion"), m_classes.value(row.text(QStringLiteral("ncf_codigo"))));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/ForeignDocumentLines.h"
 #include "output/ReportDocument.h"
 #include "output/ReportLayout.h"
 #include "platform/BoundConditions.h"
@@ -47,7 +48,9 @@ BoundQuery FiscalInvoiceQuery(const FiscalInvoiceFilter& filter);
 // month of a store's invoices is never held at once: the amounts fac_bruto,
 // fac_descuento, fac_subtotal, fac_impuesto and fac_neto in the company's currency
 // (converted at the invoice's rate as the posting converts: multiplied, or divided
-// for a currency whose rate is stored by its inverse pair), the customer's names and
+// for a currency whose rate is stored by its inverse pair; an invoice in another
+// currency than the company's its lines' sums, each line converted as its e-CF and
+// its 607 row declare it, ForeignDocumentLines), the customer's names and
 // surnames as `cliente` (FindCustomer, with its not-found message) and the receipt
 // class's description as `ncf_descripcion` (FindFiscalReceiptType: a missing class is
 // refused with its message). The lookups run when the reading opens, before its
@@ -70,6 +73,7 @@ private:
     QHash<QString, Rate> m_rates;
     QHash<QString, QString> m_customers;
     QHash<QString, QString> m_classes;
+    ForeignDocumentLines m_foreignLines;
     std::optional<RowCursor> m_cursor;
     Row m_row;
     bool m_pending = false;

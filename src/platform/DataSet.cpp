@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QSet>
 
+#include <cmath>
+
 namespace quorbit {
 
 namespace {
@@ -79,6 +81,14 @@ QVariant typedValue(const ColumnDef& column, const QVariant& value, const QStrin
         const double n = plain ? QLocale::c().toDouble(*plain, &ok) : 0;
         if (!ok)
             throw UserError(QStringLiteral("El valor «%1» de %2 no es un número.").arg(text, named));
+        // What the column cannot hold is refused here, not by the database (SQLite
+        // would store 1.0e+26 in a NUMERIC(18,2) column): beyond the range of an
+        // amount, as every box and grid cell refuses it, or beyond the whole digits of
+        // a NUMERIC(p,s) column.
+        TypedAmountIfNumber(*plain);
+        if (column.type == ColumnType::Decimal && column.size > column.scale
+            && std::fabs(n) >= std::pow(10.0, column.size - column.scale))
+            throw UserError(QStringLiteral("Monto fuera de rango."));
         return n;
     }
     case ColumnType::Date:

@@ -1,6 +1,7 @@
 #include "pos/PosAdvances.h"
 
 #include "platform/Errors.h"
+#include "sales/InstalmentOwed.h"
 #include "sales/InvoiceAdvances.h"
 #include "session/Session.h"
 
@@ -56,11 +57,20 @@ bool ProposeCustomerAdvances(SessionContext ctx, PosSale& sale)
                        "ORDER BY cxc.cxc_fecha, cxc.tdo_codigo, cxc.cxc_codigo"),
         {s.CurrentCompany, s.CurrentLocation, sale.header.customerCode.trimmed(), 0, QStringLiteral("A"),
          QStringLiteral("FT"), QStringLiteral("C")});
+    // A sale stored before leaves its own advance rows out of what each advance holds.
+    const QString ownType = sale.storedType.trimmed();
+    const qint64 ownNumber = ownType.isEmpty() ? 0 : sale.header.saleNumber.trimmed().toLongLong();
     Money remaining = net;
     for (const Row& document : documents) {
         if (remaining <= Money())
             break;
-        const Money balance = document.money(QStringLiteral("cxc_balance"));
+        // What the advance holds now, the figure the save checks.
+        const Money balance = InstalmentOwedNowAt(ctx, document.text(QStringLiteral("loc_codigo")),
+                                                  document.text(QStringLiteral("tdo_codigo")),
+                                                  document.integer(QStringLiteral("cxc_codigo")), QString(), ownType,
+                                                  ownNumber);
+        if (balance <= Money())
+            continue;
         AppliedAdvance advance;
         advance.loc_codigo = document.text(QStringLiteral("loc_codigo")).trimmed();
         advance.tdo_codigo = document.text(QStringLiteral("tdo_codigo")).trimmed();
@@ -86,7 +96,9 @@ void LeavePosAdvanceCell(SessionContext ctx, PosSale& sale, int row, PosAdvanceC
         CheckAdvanceTypeLeave(ctx, advances, row);
         break;
     case PosAdvNumber:
-        CheckAdvanceNumberLeave(ctx, sale.header.customerCode, advances, row, typed, sale.totals.total);
+        CheckAdvanceNumberLeave(ctx, sale.header.customerCode, advances, row, typed, sale.totals.total,
+                                Qt::CaseSensitive, sale.storedType,
+                                sale.storedType.trimmed().isEmpty() ? 0 : sale.header.saleNumber.trimmed().toLongLong());
         break;
     case PosAdvAmount:
         CheckAdvanceAmountLeave(advances, row, typed, sale.totals.total);

@@ -21,7 +21,8 @@ std::optional<PosAdvanceColumn> PosAdvanceColumnOfFocus(const QString& focus);
 
 // The proposal, made only while the grid is empty: the customer's posted credit-side
 // invoice-class documents with a balance, oldest first, each applying the smaller of
-// its balance and what the documents before it leave of the net total, until the
+// what it holds now (InstalmentOwedNowAt, the figure the save checks; one that holds
+// nothing is left out) and what the documents before it leave of the net total, until the
 // total is covered. True when something was applied (the panel is then shown).
 bool ProposeCustomerAdvances(SessionContext ctx, PosSale& sale);
 

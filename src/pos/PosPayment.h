@@ -8,9 +8,10 @@
 
 namespace quorbit {
 
-// The payment panel of the point of sale: how the sale's net total is split over
-// payment methods and currencies (the grid sgDesglose), the amount received and the
-// change. The routines work on sale.payment, whose rows are the grid's rows as they
+// The payment panel of the point of sale: how what the cashier collects (the sale's
+// net total less the advances applied, PosAmountDue) is split over payment methods
+// and currencies (the grid sgDesglose), the amount received and the change. The
+// routines work on sale.payment, whose rows are the grid's rows as they
 // stand; a refusal's focus names the column the cursor goes back to (the field name
 // PaymentColumnFocus gives, PosPaymentColumnOfFocus turns it into the grid's column)
 // or the received-amount box "editValorPagado". Nothing here writes to the database.

@@ -184,7 +184,7 @@ struct PosFormState {
 // beside them. A row's rate (column 4) of 0 is an empty cell.
 struct PosPaymentPanel {
     QList<PaymentItem> rows;     // sgDesglose
-    Money invoiceAmount;         // EditMontoFactura: the sale's net total
+    Money invoiceAmount;         // EditMontoFactura: the sale's net total less the advances applied
     Money received;              // editValorPagado
     Money change;                // EditDevuelta
     Money pending;               // editpendiente

@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "pos/PosAdvances.h"
 #include "pos/PosPayment.h"
+#include "sales/InstalmentOwed.h"
 #include "sales/InvoiceAdvances.h"
 #include "session/DocumentNumbering.h"
 
@@ -25,20 +26,51 @@ InvoiceTotals invoiceTotals(const PosTotals& t)
     return totals;
 }
 
-PaymentBreakdown paymentBreakdown(const PosSale& sale)
+// The payment rows the save stores: what the cashier collected in the payment panel
+// with the advances added back, so that the rows add up to the sale's net total as an
+// invoice's do (its e-CF and its 607 row declare them); the drawer takes the advances
+// off again from the first rows on (DrawerAmounts) and so books what was collected,
+// once. The advances go on the first row when it is of the default method in the
+// company's currency without a surcharge, else on a row of their own of that method,
+// ahead of the others. A sale the advances pay whole collects nothing (no panel was
+// shown) and keeps that row alone.
+PaymentBreakdown paymentBreakdown(const PosSale& sale, const PosSaleRowsTerms& terms, const Money& advance)
 {
     PaymentBreakdown b;
-    for (const PaymentItem& row : sale.payment.rows) {
-        if (row.fpa_codigo.trimmed().isEmpty())
-            continue;
-        PaymentItem item = row;
-        item.fpa_codigo = row.fpa_codigo.trimmed().toUpper();
-        item.mon_codigo = row.mon_codigo.trimmed().toUpper();
-        item.cardNumber = CardNumberKept(row.cardNumber);
-        b.items << item;
+    if (PosAmountDue(sale) > Money()) {
+        for (const PaymentItem& row : sale.payment.rows) {
+            if (row.fpa_codigo.trimmed().isEmpty())
+                continue;
+            PaymentItem item = row;
+            item.fpa_codigo = row.fpa_codigo.trimmed().toUpper();
+            item.mon_codigo = row.mon_codigo.trimmed().toUpper();
+            item.cardNumber = CardNumberKept(row.cardNumber);
+            b.items << item;
+        }
+        b.amountReceived = sale.payment.received;
+        b.change = sale.payment.change;
     }
-    b.amountReceived = sale.payment.received;
-    b.change = sale.payment.change;
+    if (!(advance > Money()))
+        return b;
+    const QString method = terms.defaultPaymentMethod.trimmed().toUpper();
+    const QString companyCurrency = terms.sale.companyCurrency.trimmed().toUpper();
+    if (!b.items.isEmpty()) {
+        PaymentItem& first = b.items.first();
+        const bool companyRow = first.mon_codigo.isEmpty() || first.mon_codigo == companyCurrency;
+        if (!method.isEmpty() && first.fpa_codigo == method && companyRow && first.chargePercent == 0 &&
+            first.chargeItbisPercent == 0 && !first.amount.isNegative()) {
+            first.amount += advance;
+            return b;
+        }
+    }
+    if (method.isEmpty())
+        throw Refusal(QStringLiteral("Debe definir una forma de pago por defecto en los parametros.!"));
+    PaymentItem own;
+    own.fpa_codigo = method;
+    own.amount = advance;
+    own.mon_codigo = companyCurrency;
+    own.exchangeRate = terms.sale.rate;
+    b.items.prepend(own);
     return b;
 }
 
@@ -110,6 +142,12 @@ Money PosAdvanceTotal(const PosSale& sale)
     return total;
 }
 
+Money PosAmountDue(const PosSale& sale)
+{
+    const Money due = sale.totals.total - PosAdvanceTotal(sale);
+    return due > Money() ? due : Money();
+}
+
 bool WritePosSaleRows(SessionContext ctx, const PosSale& sale, const PosFormState& form, const PosSaleRowsTerms& terms,
                       const std::function<void(PosSaveStage)>& hook)
 {
@@ -161,13 +199,15 @@ bool WritePosSaleRows(SessionContext ctx, const PosSale& sale, const PosFormStat
     }
     ReachPosSaveStage(hook, PosSaveStage::Financing);
 
+    if (advanceTotal > Money())
+        CheckAdvancesWithinHeld(ctx, key.documentType, key.number, advances);
     WriteSaleAdvances(db, key, terms.sale, ph.customerCode, advanceTotal > Money() ? advances : QList<AppliedAdvance>());
     ReachPosSaveStage(hook, PosSaveStage::Advances);
 
     SalePayments payments;
     payments.presentsBreakdown = terms.presentsBreakdown;
     if (terms.presentsBreakdown)
-        payments.breakdown = paymentBreakdown(sale);
+        payments.breakdown = paymentBreakdown(sale, terms, advanceTotal);
     payments.defaultMethod = terms.defaultPaymentMethod;
     payments.countsInDrawer = terms.countsInDrawer;
     payments.advance = advanceTotal;
@@ -202,6 +242,9 @@ void ValidaCuadreCaja(SessionContext ctx, const SaleKey& key, const SaleContext&
     const QList<Money> drawer = DrawerAmounts(amounts, advanceTotal);
     DeleteDrawerMovements(db, key.company, key.location, key.documentType, key.number);
     for (int i = 0; i < rows.size(); ++i) {
+        // A payment the advances cover whole brings nothing into the drawer.
+        if (!(drawer.at(i) > Money()))
+            continue;
         const Row& r = rows.at(i);
         DrawerMovement m;
         m.cia_codigo = key.company;

@@ -51,11 +51,20 @@ double PosHeaderCommission(const PosSale& sale);
 // amounts above 0.
 Money PosAdvanceTotal(const PosSale& sale);
 
+// What the cashier collects for the sale: its net total less the advances the save
+// writes (PosAdvanceTotal); 0 when they pay it whole. The payment panel asks for it.
+Money PosAmountDue(const PosSale& sale);
+
 // Writes the sale's rows in order inside the caller's transaction: header, walk-in
 // customer (a cash sale), lines, then, unless the sale is held, the financing
 // breakdown (when "Desglose" is enabled) with its down-payment receipt and drawer
 // movement, the advances applied (those of an earlier save are removed, also when
-// none remain) and the payment rows with their drawer movements. Rows of an earlier
+// none remain) and the payment rows with their drawer movements. The payment rows
+// keep the sale's whole net total: the panel's rows are what the cashier collected
+// (PosAmountDue), and the advances are added back on the first row, or on a row of
+// the default method of their own ahead of the others, so that the drawer, which
+// takes them off once from the first rows on, books what was collected; a sale the
+// advances pay whole stores that row alone. Rows of an earlier
 // save of the sale that this one does not write are removed. A stored sale that is
 // posted ('A') or voided ('R'), or that was not loaded, is refused and left as it was.
 // The down payment's receipt number comes from its document sequence
@@ -66,7 +75,8 @@ bool WritePosSaleRows(SessionContext ctx, const PosSale& sale, const PosFormStat
 
 // Rebuilds the drawer movements of a sale whose movements add up to 0 or less (or
 // that has none) from its payment rows that are neither voided ('N') nor rejected
-// ('R'), the advances taken off once across them; a sale whose movements add up to
+// ('R'), the advances taken off once across them (a payment they cover whole moves
+// none); a sale whose movements add up to
 // more is left alone, and so is a document type that does not count in the drawer.
 void ValidaCuadreCaja(SessionContext ctx, const SaleKey& key, const SaleContext& sale, bool countsInDrawer,
                       const Money& advanceTotal);

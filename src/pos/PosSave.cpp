@@ -10,6 +10,7 @@
 #include "posting/CashSaleAccountingLines.h"
 #include "posting/InvoicePosting.h"
 #include "sales/CreditLimit.h"
+#include "sales/InstalmentOwed.h"
 #include "sales/InvoicePrintPlan.h"
 #include "sales/PaymentMethods.h"
 #include "sales/SaleBuyerIdentity.h"
@@ -73,9 +74,9 @@ PosSaveFacts readFacts(SessionContext ctx, const PosSale& sale)
         f.receiptGivesCredit = isYes(r->text("ncf_ind_credito_fiscal"));
     }
     if (const auto p = OpenModuleParameters(ctx, QStringLiteral("FAC"))) {
-        f.defaultPaymentMethod = p->text("par_fpa_codigo").trimmed();
         f.initialReceiptType = p->text("par_tdo_iniciales").trimmed();
     }
+    f.defaultPaymentMethod = CompanyCashForm(ctx);
     f.companyTaxRate =
         db.scalar(QStringLiteral("SELECT cia_itbis FROM companias WHERE cia_codigo = ?"), {s.CurrentCompany})
             .toDouble();
@@ -150,9 +151,22 @@ QList<PaymentItem> panelRows(SessionContext ctx, const PosSale& sale, qint64 num
     terms.date = sale.header.saleDate;
     terms.sale = InvoiceKey{sale.header.documentType, number};
     terms.documentType = sale.header.documentType;
+    // The opening rows (the saved ones, or the default method's) add up to the whole
+    // net total, as the save stores them; the cashier collects what the drawer takes:
+    // the advances off, from the first rows on. A row they cover whole is not shown.
     const PaymentBreakdown opening = OpeningBreakdown(ctx, terms, sale.totals.total);
+    QList<Money> amounts;
+    for (const PaymentItem& item : opening.items)
+        amounts << (item.amount > Money() ? item.amount : Money());
+    const QList<Money> collected = DrawerAmounts(amounts, PosAdvanceTotal(sale));
     QList<PaymentItem> rows;
-    for (PaymentItem item : opening.items) {
+    for (qsizetype i = 0; i < opening.items.size(); ++i) {
+        PaymentItem item = opening.items.at(i);
+        if (item.amount > Money()) {
+            if (!(collected.at(i) > Money()))
+                continue;
+            item.amount = collected.at(i);
+        }
         if (item.mon_codigo.trimmed().isEmpty()) {
             item.mon_codigo = ctx.session.CompanyCurrency;
             item.exchangeRate = rate;
@@ -308,8 +322,12 @@ PosSaveResult SavePosSale(SessionContext ctx, PosSale& sale, PosFormState& form,
     const bool held = form.saleState.trimmed().toUpper() == QLatin1String("H");
 
     if (facts.presentsBreakdown && !held) {
-        if (form.paymentPanelPending) {
+        // The panel asks for the sale less the advances applied: a sale they pay whole
+        // opens none.
+        const Money due = PosAmountDue(sale);
+        if (form.paymentPanelPending && due > Money()) {
             result.paymentPanelShown = true;
+            result.amountDue = due;
             result.panelRows = panelRows(ctx, sale, typedNumber, form.saleExchangeRate);
             return result;
         }
@@ -348,6 +366,10 @@ PosSaveResult SavePosSale(SessionContext ctx, PosSale& sale, PosFormState& form,
     QString sequence = sale.header.ncfSequence.trimmed();
     {
         Transaction tx(db);
+        // A sale that takes an advance locks its customer first, before the drawer is
+        // read: what the advance holds now is read and checked under that lock.
+        if (!held && PosAdvanceTotal(sale) > Money())
+            LockCustomerForApplication(ctx, sale.header.customerCode);
         if (!held)
             terms.sale.drawerShift = saleDrawerShift(ctx, terms.key, sale.header.drawerCode);
         if (terms.key.number <= 0)

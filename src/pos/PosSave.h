@@ -13,9 +13,12 @@ namespace quorbit {
 // What a save of the counter sale did, for the window to show and act on.
 struct PosSaveResult {
     // First pass of a document type that presents the payment breakdown: nothing was
-    // written; the payment panel opens with these rows (the sale's saved payments, or
-    // the default method for the net total) and "Aceptar" runs the save again.
+    // written; the payment panel opens asking for `amountDue` (the net total less the
+    // advances applied, PosAmountDue) with these rows (the sale's saved payments, or
+    // the default method, less the advances from the first rows on) and "Aceptar"
+    // runs the save again. A sale the advances pay whole opens no panel.
     bool paymentPanelShown = false;
+    Money amountDue;
     QList<PaymentItem> panelRows;
 
     bool saved = false;

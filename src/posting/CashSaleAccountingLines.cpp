@@ -1,6 +1,7 @@
 #include "posting/CashSaleAccountingLines.h"
 
 #include "platform/Errors.h"
+#include "posting/InvoicePostingSteps.h"
 #include "session/CurrencyConversion.h"
 #include "session/Session.h"
 
@@ -177,6 +178,10 @@ QList<CashSaleAccountingLine> BuildCashSaleAccountingLines(SessionContext ctx, c
     bool settles = foreign;
 
     const CashSaleAccountingOptions& options = terms.options;
+    // The advances applied paid part of the sale: the payment rows keep its whole net
+    // (as an invoice's do), so the advances come off the cash or receivable line, or
+    // off the first payment rows, and are debited to the advances account.
+    const Money advances = AdvancesAppliedToDocument(ctx, key.company, key.location, key.documentType, key.number);
 
     // The first line settles the sale: the receivable or cash line, or the first
     // payment row's.
@@ -184,6 +189,8 @@ QList<CashSaleAccountingLine> BuildCashSaleAccountingLines(SessionContext ctx, c
     if (options.debitEachPayment && !terms.credit) {
         const QList<Row> payments =
             ctx.db.rows(kPaymentsQuery, {key.company, key.location, key.documentType, key.number});
+        // In the company's currency, as the payment rows are debited.
+        Money advancesLeft = InCompanyCurrency(advances, rate);
         for (const Row& payment : payments) {
             const QString own = payment.text("cat_codigo").trimmed();
             const QString currency = payment.text("mon_codigo").trimmed();
@@ -200,9 +207,18 @@ QList<CashSaleAccountingLine> BuildCashSaleAccountingLines(SessionContext ctx, c
                 chargeItbis = payment.money("fpa_monto_itbis");
                 amount -= charge + chargeItbis;
             }
+            Money line = InCompanyCurrency(amount, paymentRate);
+            const Money taken = line < advancesLeft ? line : advancesLeft;
+            const bool coveredByAdvances = taken > Money() && !(line - taken > Money());
+            if (taken > Money()) {
+                line -= taken;
+                advancesLeft -= taken;
+            }
             // Each payment goes to its own method's account: one without an account
-            // (or a method that is not there) is never booked to cash.
-            entry.debitInCompanyCurrency(own, kPaymentAccountBlank, InCompanyCurrency(amount, paymentRate));
+            // (or a method that is not there) is never booked to cash. A row the
+            // advances cover whole has no line.
+            if (!coveredByAdvances)
+                entry.debitInCompanyCurrency(own, kPaymentAccountBlank, line);
             if (charge > Money())
                 entry.debitInCompanyCurrency(payment.text("cat_cargo_tarjeta"),
                                              QStringLiteral("Cuenta contable de Cargo por tarjeta."),
@@ -213,8 +229,11 @@ QList<CashSaleAccountingLine> BuildCashSaleAccountingLines(SessionContext ctx, c
                                              InCompanyCurrency(chargeItbis, paymentRate));
         }
     } else {
-        entry.debit(mainAccount, kMainAccountBlank, owed);
+        entry.debit(mainAccount, kMainAccountBlank, owed - advances);
     }
+    if (advances > Money())
+        entry.debit(AdvancesAccount(ctx.db, key.company),
+                    QStringLiteral("Cuenta contable de Anticipos no debe estar en blanco."), advances);
     // The premium line bridged a main line in the sale's currency to the company's;
     // with every line converted it is 0, written only where the entry always has it.
     if (!options.premiumOnlyInOtherCurrency)

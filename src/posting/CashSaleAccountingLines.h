@@ -48,7 +48,10 @@ struct CashSaleAccountingTerms {
 // written like it), built from one grouped query over its header, lines, sub-lines,
 // customer type, document type and the accounting parameters: the main account (the
 // customer type's, or receivables, for a credit document; cash otherwise) debited
-// with the net total less the down payment; the customer type's premium account (0);
+// with the net total less the down payment and the advances applied
+// (AdvancesAppliedToDocument; with debitEachPayment they come off the first payment
+// rows instead); the advances debited to the advances account (AdvancesAccount);
+// the customer type's premium account (0);
 // the down payment's cash line once; then per revenue account (the sub-line's, else
 // the document type's) the cost debited, the discount debited, the ITBIS credited,
 // the revenue credited with the group's net less ITBIS plus discount, and the

@@ -218,16 +218,21 @@ void WriteInvoiceAccountingLine(SessionContext ctx, const InvoiceEntryKey& key, 
     ctx.db.insert(table, values);
 }
 
+QString AdvancesAccount(Database& db, const QString& company)
+{
+    return db.scalar(QStringLiteral("SELECT t.cat_codigo FROM parametros_cxc p INNER JOIN tipos_documentos t ON "
+                                    "t.cia_codigo = p.cia_codigo AND t.tdo_codigo = p.tdo_recibos_cr WHERE "
+                                    "p.cia_codigo = ?"),
+                     {company})
+        .toString();
+}
+
 void BuildInvoiceAccountingEntries(SessionContext ctx, const QString& company, const QString& location,
                                    const QString& documentType, qint64 number)
 {
     Database& db = ctx.db;
     const Session& s = ctx.session;
-    const QString advancesAccount =
-        db.scalar(QStringLiteral("SELECT t.cat_codigo FROM parametros_cxc p INNER JOIN tipos_documentos t ON "
-                                 "t.cia_codigo = p.cia_codigo AND t.tdo_codigo = p.tdo_recibos_cr WHERE p.cia_codigo = ?"),
-                  {company})
-            .toString();
+    const QString advancesAccount = AdvancesAccount(db, company);
 
     const bool premium = s.ExternalCodesFlag && s.InterestTransparentInvoicing;
     // The parameters, customer type and payment method are joined leniently so that

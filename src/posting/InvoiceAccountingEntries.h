@@ -10,6 +10,8 @@
 
 namespace quorbit {
 
+class Database;
+
 // The invoice whose entry is being written.
 struct InvoiceEntryKey {
     QString company;
@@ -25,6 +27,10 @@ struct InvoiceEntryKey {
 // account would leave the entry unbalanced in the ledger.
 void WriteInvoiceAccountingLine(SessionContext ctx, const InvoiceEntryKey& key, int item, const QString& account,
                                 const QString& accountName, Money debit, Money credit);
+
+// The account the advances applied to a sale are debited to: that of the document
+// type of advance receipts (parametros_cxc.tdo_recibos_cr); empty when none is set.
+QString AdvancesAccount(Database& db, const QString& company);
 
 // The invoice's accounting lines, written by the save when the document type asks
 // for them; the financing's lines, written by the posting. The invoice's entry is

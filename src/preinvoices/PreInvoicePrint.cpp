@@ -143,7 +143,7 @@ bool AuthorisePreInvoiceAtPrint(SessionContext ctx, const QString& documentType,
         m.mon_tasa = header->number(QStringLiteral("mon_tasa"));
         if (m.mon_tasa <= 0)
             m.mon_tasa = 1;
-        m.fpa_codigo = QStringLiteral("EFE");
+        m.fpa_codigo = CompanyCashForm(ctx);
         m.ccd_estado = QStringLiteral("A");
         m.ccd_turno = shift;
         // A movement left from before is replaced, never doubled.

@@ -1,12 +1,12 @@
 #include "receivables/ReceiptPayments.h"
 
+#include "cash/DrawerMovements.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "platform/TypedNumber.h"
 #include "sales/PaymentMethods.h"
 #include "session/CodeLookups.h"
-#include "session/ModuleParameters.h"
 #include "session/Session.h"
 
 #include <QLocale>
@@ -204,13 +204,6 @@ QList<ReceiptPaymentLine> StoredReceiptPayments(SessionContext ctx, const QStrin
         lines << line;
     }
     return lines;
-}
-
-QString CompanyCashForm(SessionContext ctx)
-{
-    if (const auto parameters = OpenModuleParameters(ctx, QStringLiteral("FAC")))
-        return parameters->text(QStringLiteral("par_fpa_codigo")).trimmed().toUpper();
-    return QString();
 }
 
 QList<ReceiptPaymentLine> OpeningReceiptPayments(SessionContext ctx, const Receipt& receipt)

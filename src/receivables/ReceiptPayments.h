@@ -58,9 +58,6 @@ bool IsBlankPaymentLine(const ReceiptPaymentLine& line);
 // description, account and deposit/transfer marker; a row stored with a card number
 // stays a card row (its last four digits).
 QList<ReceiptPaymentLine> StoredReceiptPayments(SessionContext ctx, const QString& type, qint64 number);
-// The company's cash form: the billing parameter par_fpa_codigo (upper case; blank
-// when there is none). A receipt's or a note's cash enters the drawer under it.
-QString CompanyCashForm(SessionContext ctx);
 // What the panel opens with, the entry row at the end: a saved receipt (type and
 // number given) its stored rows; a new one a row of the billing parameters' default
 // method (Par_fpa_codigo; an unknown one throws UserError) for the whole net in the

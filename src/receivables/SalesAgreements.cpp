@@ -2,11 +2,13 @@
 
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "sales/InstalmentOwed.h"
 #include "schema/BaseSchema.h"
 #include "session/AuditLog.h"
 #include "session/DocumentNumbering.h"
 
 #include <QDateTime>
+#include <QPair>
 #include <algorithm>
 #include <optional>
 
@@ -24,6 +26,28 @@ QList<Row> OpenInstalmentRows(Database& db, const QString& company, const QStrin
                                   "AND COALESCE(pag_codigo, '') <> 'INI' AND cxc_estado = 'A' AND cxc_balance > ? "
                                   "ORDER BY cxc_item"),
                    {company, location, documentType, number, Money::fromUnits(100).toVariant()});
+}
+
+// The open instalments with what each holds now: the stored balance with what the
+// other pending documents do to it (UnpostedByInstalmentAt, the figure every save
+// that applies money reads), never below 0; an instalment that holds nothing is left
+// out.
+QList<QPair<Row, Money>> HeldInstalments(SessionContext ctx, const QString& company, const QString& location,
+                                         const QString& documentType, qint64 number)
+{
+    QList<QPair<Row, Money>> out;
+    const QList<Row> open = OpenInstalmentRows(ctx.db, company, location, documentType, number);
+    if (open.isEmpty())
+        return out;
+    const QHash<QString, Money> pending =
+        UnpostedByInstalmentAt(ctx, location, documentType, number, std::nullopt, QString(), 0);
+    for (const Row& r : open) {
+        const Money held = r.money(QStringLiteral("cxc_balance"))
+                           + pending.value(r.text(QStringLiteral("pag_codigo")).trimmed());
+        if (held > Money())
+            out << qMakePair(r, held);
+    }
+    return out;
 }
 
 // The largest text of a column over the rows (the note takes each header value as the
@@ -77,8 +101,8 @@ Money DocumentOpenBalance(SessionContext ctx, const QString& company, const QStr
                           const QString& documentType, qint64 number)
 {
     Money total;
-    for (const Row& r : OpenInstalmentRows(ctx.db, company, location, documentType, number))
-        total += r.money(QStringLiteral("cxc_balance"));
+    for (const auto& [row, held] : HeldInstalments(ctx, company, location, documentType, number))
+        total += held;
     return total;
 }
 
@@ -93,7 +117,16 @@ qint64 CreateSalesAgreementNote(SessionContext ctx, const QString& company, cons
     if (!tx.ownsTransaction())
         savepoint.emplace(db);
 
-    const QList<Row> open = OpenInstalmentRows(db, company, location, documentType, number);
+    // The customer's row is locked before the instalments are read, as every save that
+    // applies money to them does: a receipt or a note saved meanwhile waits, and one
+    // saved before is counted in what each instalment holds.
+    const QList<Row> before = OpenInstalmentRows(db, company, location, documentType, number);
+    if (!before.isEmpty())
+        LockCustomerForApplication(ctx, MaxText(before, QStringLiteral("clt_codigo")));
+    const QList<QPair<Row, Money>> held = HeldInstalments(ctx, company, location, documentType, number);
+    QList<Row> open;
+    for (const auto& h : held)
+        open << h.first;
     if (open.isEmpty()) {
         if (savepoint)
             savepoint->release();
@@ -111,8 +144,7 @@ qint64 CreateSalesAgreementNote(SessionContext ctx, const QString& company, cons
     const QDateTime now = db.serverDateTime();
     Money total;
     QList<Row> lines;
-    for (const Row& r : open) {
-        const Money balance = r.money(QStringLiteral("cxc_balance"));
+    for (const auto& [r, balance] : held) {
         total += balance;
         lines << Row{{QStringLiteral("cia_codigo"), company},
                      {QStringLiteral("loc_codigo"), location},

@@ -19,18 +19,21 @@ namespace quorbit {
 bool SalesAgreementMet(SessionContext ctx, const QString& company, const QString& location,
                        const QString& invoiceType, qint64 invoiceNumber);
 
-// The sum of the document's open instalments' balances; 0 when none is open.
+// The sum of what the document's open instalments hold now (their balances with what
+// the other pending documents do to them, each never below 0); 0 when none is open.
 Money DocumentOpenBalance(SessionContext ctx, const QString& company, const QString& location,
                           const QString& documentType, qint64 number);
 
 // Writes the pending credit note "Por acuerdo de venta" that cancels the document's
-// open instalments: its receivable row, one application line per open instalment,
+// open instalments, under the customer's lock, each by what it holds now (as
+// DocumentOpenBalance reads it; one that holds nothing is left out): its receivable
+// row, one application line per such instalment,
 // the two accounting lines (sales discount against the customer type's account) and
 // the audit row. The number is taken from the counter of the receivable parameters'
 // note type at the location (a counter of the current company, as every document
 // counter). Joins the caller's transaction or begins one of its own,
 // and commits only its own; any failure leaves nothing of the note (and gives the
-// number back). Nothing is written, and 0 returned, when no instalment is open;
+// number back). Nothing is written, and 0 returned, when no instalment holds anything;
 // otherwise the note's number.
 qint64 CreateSalesAgreementNote(SessionContext ctx, const QString& company, const QString& location,
                                 const QString& documentType, qint64 number);

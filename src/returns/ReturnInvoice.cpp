@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "sales/InstalmentOwed.h"
 #include "session/Session.h"
 
 namespace quorbit {
@@ -137,6 +138,18 @@ Money ReadInvoiceBalance(SessionContext ctx, const QString& invoiceType, qint64 
     if (breakdown)
         balance += breakdown->money(QStringLiteral("fac_anticipo")) + breakdown->money(QStringLiteral("fac_inicial"));
     return balance;
+}
+
+Money ReadInvoiceBalanceNow(SessionContext ctx, const QString& invoiceType, qint64 invoiceNumber,
+                            const QString& customer, const QString& returnType, qint64 returnNumber)
+{
+    Money balance = ReadInvoiceBalance(ctx, invoiceType, invoiceNumber, customer);
+    const QHash<QString, Money> pending =
+        PendingApplicationsByInstalment(ctx, invoiceType, invoiceNumber, returnType, returnNumber);
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it)
+        if (it.key() != QLatin1String("INI"))
+            balance += it.value();
+    return balance - PendingReturnsNet(ctx, invoiceType, invoiceNumber, returnType, returnNumber);
 }
 
 SavedReturn ReadSavedReturn(SessionContext ctx, const ReturnDocumentKind& kind, const QString& type, qint64 number)

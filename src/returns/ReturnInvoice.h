@@ -51,6 +51,14 @@ void CheckDeliveryNote(SessionContext ctx, const QString& usesDeliveryNotes, con
 Money ReadInvoiceBalance(SessionContext ctx, const QString& invoiceType, qint64 invoiceNumber,
                          const QString& customer);
 
+// The same balance as a return's save reads it inside its transaction, under the
+// customer's lock: net of what the pending receipts, notes on account and collectors'
+// receipts apply to its instalments (but the down payment's) and of the net of the
+// other pending credit returns and credit notes on it (the return `returnType`
+// `returnNumber` itself left out; 0: not yet numbered).
+Money ReadInvoiceBalanceNow(SessionContext ctx, const QString& invoiceType, qint64 invoiceNumber,
+                            const QString& customer, const QString& returnType, qint64 returnNumber);
+
 // A saved return as the window shows it: its header as a ReturnDocument, its stored
 // lines, its state, and the drawer shift its drawer movement recorded (empty when it
 // has none), which a re-save keeps.

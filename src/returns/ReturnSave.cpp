@@ -5,10 +5,13 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Notices.h"
+#include "posting/InvoicePostingSteps.h"
 #include "posting/PostingHelpers.h"
 #include "returns/ReturnLines.h"
 #include "returns/ReturnNcf.h"
 #include "returns/ReturnNumbers.h"
+#include "returns/ReturnSaveChecks.h"
+#include "sales/InstalmentOwed.h"
 #include "sales/InvoiceLines.h"
 #include "schema/BaseSchema.h"
 #include "session/AuditLog.h"
@@ -115,18 +118,19 @@ void writeLines(SessionContext ctx, const ReturnDocument& doc, const QString& ty
                    {ctx.session.CurrentCompany, ctx.session.CurrentLocation, type, number, item});
 }
 
-// The cash a cash return gives back, out of its drawer. A return saved again keeps
+// The cash a cash return gives back, out of its drawer (`cash`, in the company's
+// currency). A return saved again keeps
 // the shift its movement was first written in (refused once that shift is counted);
 // a return's first movement enters the shift its drawer has open now, read inside the
 // save's transaction: the window's shift may belong to a drawer closed since, from
 // this workstation or another.
 void writeDrawerMovement(SessionContext ctx, const ReturnDocument& doc, const QString& type, qint64 number,
-                         const QTime& workstationTime, const QString& paymentMethod)
+                         const QTime& workstationTime, const QString& paymentMethod, const Money& cash)
 {
     const Session& s = ctx.session;
     QString shift = StoredMovementShift(ctx.db, s.CurrentCompany, s.CurrentLocation, type, number);
     DeleteDrawerMovements(ctx.db, s.CurrentCompany, s.CurrentLocation, type, number);
-    if (doc.totals.net <= Money())
+    if (cash <= Money())
         return;
     if (shift.isEmpty())
         shift = NewDocumentDrawerShift(ctx, doc.caj_codigo);
@@ -140,9 +144,7 @@ void writeDrawerMovement(SessionContext ctx, const ReturnDocument& doc, const QS
     movement.caj_codigo = doc.caj_codigo.trimmed();
     movement.trs_fecha = doc.dev_fecha;
     movement.trs_hora = DrawerMovementTime(workstationTime);
-    // The drawer counts pesos: a return of an invoice in another currency pays its
-    // net out at the invoice's rate.
-    movement.trs_monto = inCompanyCurrency(ctx, doc, doc.totals.net);
+    movement.trs_monto = cash;
     movement.mon_codigo = s.CompanyCurrency;
     movement.mon_tasa = 1;
     movement.fpa_codigo = paymentMethod;
@@ -151,12 +153,18 @@ void writeDrawerMovement(SessionContext ctx, const ReturnDocument& doc, const QS
     WriteDrawerMovement(ctx.db, movement);
 }
 
-// The refund owed to the customer of a credit return whose invoice had an advance: a
-// receivable of the refund-receipt type, numbered once, on the first save, and
-// rewritten under that number by every later save. Returns the refund's number (0
-// without one).
-qint64 writeRefundReceivable(SessionContext ctx, const ReturnDocument& doc, const QString& type, qint64 number,
-                             const Row& header)
+// What a return owes its customer back on a refund receipt rather than in cash or as
+// a credit: what its invoice was paid with before its cash.
+struct RefundOwed {
+    bool found = false;    // the invoice has a financing breakdown or took advances
+    Money amount;          // in the company's currency
+    bool advance = false;  // an advance is part of it: the refund takes a number
+    QString refundType;    // parametros_fac.tdo_recibo_devolucion
+};
+
+// A credit return owes the down payment and the advance of its invoice's financing
+// breakdown; without a breakdown, nothing.
+RefundOwed creditRefundOwed(SessionContext ctx, const ReturnDocument& doc)
 {
     const Session& s = ctx.session;
     const std::optional<Row> breakdown = ctx.db.row(
@@ -164,18 +172,78 @@ qint64 writeRefundReceivable(SessionContext ctx, const ReturnDocument& doc, cons
                        " LEFT JOIN parametros_fac p ON p.cia_codigo = d.cia_codigo"
                        " WHERE d.cia_codigo = ? AND d.loc_codigo = ? AND d.tdo_codigo = ? AND d.fac_codigo = ?"),
         {s.CurrentCompany, s.CurrentLocation, doc.tdo_codigo_referencia.trimmed(), doc.fac_codigo_referencia});
-    qint64 refund = header.integer(QStringLiteral("cxc_codigo"));
-    QString refundType = header.text(QStringLiteral("tdo_codigo_recibo"));
+    RefundOwed owed;
     if (!breakdown)
-        return refund > 0 ? refund : 0;
+        return owed;
+    owed.found = true;
     const Money advance = breakdown->money(QStringLiteral("fac_anticipo"));
     // The down payment and the advance are in the invoice's currency; the refund is
     // owed in the company's.
-    const Money amount = inCompanyCurrency(ctx, doc, breakdown->money(QStringLiteral("fac_inicial")) + advance);
-    if (advance > Money() && refund <= 0) {
+    owed.amount = inCompanyCurrency(ctx, doc, breakdown->money(QStringLiteral("fac_inicial")) + advance);
+    owed.advance = advance > Money();
+    owed.refundType = breakdown->text(QStringLiteral("tdo_recibo_devolucion"));
+    return owed;
+}
+
+// A cash return gives back in cash only what its sale took in cash: the sale's
+// advances (its financing breakdown's, as a credit return reads them, or else those
+// it applied) go back on the refund receipt, once over all the sale's returns and
+// never beyond what this return gives back.
+RefundOwed cashRefundOwed(SessionContext ctx, const ReturnDocument& doc, const QString& type, qint64 number)
+{
+    const Session& s = ctx.session;
+    RefundOwed owed = creditRefundOwed(ctx, doc);
+    if (!owed.found) {
+        owed.amount = inCompanyCurrency(ctx, doc,
+                                        AdvancesAppliedToDocument(ctx, s.CurrentCompany, s.CurrentLocation,
+                                                                  doc.tdo_codigo_referencia.trimmed(),
+                                                                  doc.fac_codigo_referencia));
+        owed.advance = owed.found = owed.amount > Money();
+        owed.refundType = ctx.db
+                              .scalar(QStringLiteral("SELECT tdo_recibo_devolucion FROM parametros_fac WHERE "
+                                                     "cia_codigo = ?"),
+                                      {s.CurrentCompany})
+                              .toString()
+                              .trimmed();
+    }
+    if (!owed.found)
+        return owed;
+    const Money refunded = Money::fromVariant(ctx.db.scalar(
+        QStringLiteral("SELECT COALESCE(SUM(t.cxc_monto_original), 0) FROM devoluciones_ventas d INNER JOIN "
+                       "transacciones_cxc t ON t.cia_codigo = d.cia_codigo AND t.loc_codigo = d.loc_codigo AND "
+                       "t.tdo_codigo = d.tdo_codigo_recibo AND t.cxc_codigo = d.cxc_codigo AND t.cxc_item = ? "
+                       "WHERE d.cia_codigo = ? AND d.loc_codigo = ? AND d.tdo_codigo_referencia = ? AND "
+                       "d.fac_codigo_referencia = ? AND d.dev_estado IN (?, ?) AND NOT (d.tdo_codigo = ? AND "
+                       "d.dev_codigo = ?)"),
+        {1, s.CurrentCompany, s.CurrentLocation, doc.tdo_codigo_referencia.trimmed(), doc.fac_codigo_referencia,
+         kPending, QStringLiteral("A"), type, number}));
+    const Money net = inCompanyCurrency(ctx, doc, doc.totals.net);
+    owed.amount -= refunded;
+    if (owed.amount > net)
+        owed.amount = net;
+    if (owed.amount < Money())
+        owed.amount = Money();
+    owed.advance = owed.advance && owed.amount > Money();
+    return owed;
+}
+
+// The refund owed to the customer of a return whose invoice had an advance: a
+// receivable of the refund-receipt type, numbered once, on the first save, and
+// rewritten under that number by every later save. Returns the refund's number (0
+// without one).
+qint64 writeRefundReceivable(SessionContext ctx, const ReturnDocument& doc, const QString& type, qint64 number,
+                             const Row& header, const RefundOwed& owed)
+{
+    const Session& s = ctx.session;
+    qint64 refund = header.integer(QStringLiteral("cxc_codigo"));
+    QString refundType = header.text(QStringLiteral("tdo_codigo_recibo"));
+    if (!owed.found)
+        return refund > 0 ? refund : 0;
+    const Money amount = owed.amount;
+    if (owed.advance && refund <= 0) {
         // Without a refund-receipt type there is no counter: the save is refused
         // rather than left without the refund it owes.
-        refundType = breakdown->text(QStringLiteral("tdo_recibo_devolucion"));
+        refundType = owed.refundType;
         refund = TakeReturnNumber(ctx, refundType);
         ctx.db.update(BaseTable("devoluciones_ventas"), returnKey(ctx, type, number),
                       Row{{"cxc_codigo", refund}, {"tdo_codigo_recibo", refundType}});
@@ -259,6 +327,12 @@ ReturnSaveResult SaveReturn(SessionContext ctx, const ReturnDocumentKind& kind, 
     Notices ncfNotices;
     ReturnSaveResult result;
     Transaction tx(ctx.db);
+    // A return that credits its invoice locks the customer first, before the drawer is
+    // read, and checks the invoice's balance as it stands under that lock.
+    if (state.bAfectaCXC) {
+        LockCustomerForApplication(ctx, saved.clt_codigo);
+        CheckReturnWithinBalanceNow(ctx, kind, saved, state);
+    }
 
     at(ReturnSaveStage::Number);
     result.number = saved.dev_codigo;
@@ -324,10 +398,17 @@ ReturnSaveResult SaveReturn(SessionContext ctx, const ReturnDocumentKind& kind, 
 
     at(ReturnSaveStage::DrawerOrReceivable);
     if (kind.writesDrawerAndRefund && countsInDrawer) {
-        if (!state.bAfectaCXC)
-            writeDrawerMovement(ctx, saved, type, result.number, workstationTime, state.DrawerPaymentMethod);
-        else
-            result.refundNumber = writeRefundReceivable(ctx, saved, type, result.number, *stored);
+        if (!state.bAfectaCXC) {
+            // The drawer counts pesos: a return of an invoice in another currency pays
+            // its net out at the invoice's rate, less what goes back on the refund.
+            const RefundOwed owed = cashRefundOwed(ctx, saved, type, result.number);
+            result.refundNumber = writeRefundReceivable(ctx, saved, type, result.number, *stored, owed);
+            writeDrawerMovement(ctx, saved, type, result.number, workstationTime, state.DrawerPaymentMethod,
+                                inCompanyCurrency(ctx, saved, saved.totals.net) - owed.amount);
+        } else {
+            result.refundNumber =
+                writeRefundReceivable(ctx, saved, type, result.number, *stored, creditRefundOwed(ctx, saved));
+        }
     }
 
     at(ReturnSaveStage::Ncf);

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "posting/PostingHelpers.h"
+#include "returns/ReturnInvoice.h"
 #include "returns/ReturnLines.h"
 #include "returns/ReturnNumbers.h"
 
@@ -138,6 +139,17 @@ void CheckReturnForSave(SessionContext ctx, const ReturnDocumentKind& kind, cons
     // A credit note's line is an article of its own, not one of the invoice's.
     if (kind.checksReturnedQuantities)
         CheckReturnQuantities(ctx, doc);
+}
+
+void CheckReturnWithinBalanceNow(SessionContext ctx, const ReturnDocumentKind& kind, const ReturnDocument& doc,
+                                 const ReturnState& state)
+{
+    if (!state.bAfectaCXC)
+        return;
+    const Money balance = ReadInvoiceBalanceNow(ctx, doc.tdo_codigo_referencia.trimmed(), doc.fac_codigo_referencia,
+                                                doc.clt_codigo.trimmed(), doc.tdo_codigo.trimmed(), doc.dev_codigo);
+    check(doc.totals.net - balance <= kind.balanceTolerance,
+          QStringLiteral("STOP!!! Monto es mayor que el balance de la factura: ") + balance.toText(2));
 }
 
 }  // namespace quorbit

@@ -22,6 +22,13 @@ namespace quorbit {
 void CheckReturnForSave(SessionContext ctx, const ReturnDocumentKind& kind, const ReturnDocument& doc,
                         const ReturnState& state);
 
+// The net not above the invoice's balance as it stands now (ReadInvoiceBalanceNow),
+// for a type affecting receivables: run inside the save's transaction once the
+// customer's row is locked, so that a receipt, a note or another return of the same
+// invoice saved meanwhile is counted. Refused with the balance now.
+void CheckReturnWithinBalanceNow(SessionContext ctx, const ReturnDocumentKind& kind, const ReturnDocument& doc,
+                                 const ReturnState& state);
+
 // A saved document of the type and number that is still pending but was printed
 // (dev_impresa 'S') or has an Ecf_Estados row is refused with the kind's printedText:
 // its e-CF is out, and rewriting it would leave the tax authority with another

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Money.h"
+#include "sales/SaleDocument.h"
 #include "session/SessionContext.h"
 
 #include <QHash>
@@ -16,30 +17,55 @@ namespace quorbit {
 // the instalments owe is read after it.
 void LockCustomerForApplication(SessionContext ctx, const QString& customer);
 
-// What other transactions not yet posted apply to an instalment: the pending ('P')
-// receivable transactions' lines (dcc_monto + dcc_descuento; a note's line with a
-// charge counts dcc_monto alone, as NoteLineSettles) and the pending collector
-// receipts' lines (crd_monto + crd_descuento, by the receipt's cre_estado), both at
-// the current company and location, the note itself (type and number, when it has a
-// number) left out. Lines of a credit-side type lower the balance, the others raise
-// it: the result is what to add to the instalment's stored balance. A blank
-// instalment reads every line of the document.
+// What other documents not yet posted do to an instalment or an advance (an AN
+// document), as what to add to its stored balance:
+// - the pending ('P') receivable transactions' lines (receipts, notes on account with
+//   the down-payment refund, sales-agreement notes: dcc_monto + dcc_descuento; a
+//   note's line with a charge counts dcc_monto alone, as NoteLineSettles) and the
+//   pending collectors' receipts' lines (crd_monto + crd_descuento, by the receipt's
+//   cre_estado); lines of a credit-side type lower it, the others raise it;
+// - what the pending credit returns and credit notes on the invoice would credit the
+//   instalment at their posting (their net less the down payment and advance their
+//   refund receipt gives back, from the last instalment back, never the down payment
+//   "INI");
+// - what the pending invoices and counter sales that take the document as an advance
+//   apply of it (anticipo_aplicado, read at its loc_codigo);
+// all at the current company and location, the document being saved (its type and
+// number, when it has a number) left out. A blank instalment reads the whole
+// document.
 Money UnpostedApplications(SessionContext ctx, const QString& documentType, qint64 number, const QString& instalment,
                            const QString& noteType, qint64 noteNumber);
 
 // The same sums for every instalment of a document at once, keyed by instalment code
-// (trimmed); with `instalment`, only that one (keyed by an empty code).
+// (trimmed); with `instalment`, only that one (keyed by an empty code). The At form
+// reads a document of another location (an advance applied there).
 QHash<QString, Money> UnpostedByInstalment(SessionContext ctx, const QString& documentType, qint64 number,
                                            const std::optional<QString>& instalment, const QString& noteType,
                                            qint64 noteNumber);
+QHash<QString, Money> UnpostedByInstalmentAt(SessionContext ctx, const QString& location, const QString& documentType,
+                                             qint64 number, const std::optional<QString>& instalment,
+                                             const QString& savingType, qint64 savingNumber);
 
-// What an instalment owes now, as a save that applies money to it reads it inside its
-// transaction (after the customer's row is locked): the stored balance (cxc_balance at
-// the current company and location; a blank instalment: the whole document) with the
-// unposted applications of every other document on it (UnpostedApplications), the
-// document being saved (`savingType`, `savingNumber`; 0: not yet numbered) left out.
+// The first part of those sums alone (pending receipts, notes and collectors'
+// receipts), keyed by instalment code.
+QHash<QString, Money> PendingApplicationsByInstalment(SessionContext ctx, const QString& documentType, qint64 number,
+                                                      const QString& savingType, qint64 savingNumber);
+
+// The net of the pending credit returns and credit notes on an invoice, the one being
+// saved left out.
+Money PendingReturnsNet(SessionContext ctx, const QString& invoiceType, qint64 invoice, const QString& savingType,
+                        qint64 savingNumber);
+
+// What an instalment or an advance holds now, as a save that takes from it reads it
+// inside its transaction (after the customer's row is locked): the stored balance
+// (cxc_balance at the current company and location, or at `location`; a blank
+// instalment: the whole document) with what every other pending document does to it
+// (UnpostedApplications), the document being saved (`savingType`, `savingNumber`; 0:
+// not yet numbered) left out.
 Money InstalmentOwedNow(SessionContext ctx, const QString& documentType, qint64 number, const QString& instalment,
                         const QString& savingType, qint64 savingNumber);
+Money InstalmentOwedNowAt(SessionContext ctx, const QString& location, const QString& documentType, qint64 number,
+                          const QString& instalment, const QString& savingType, qint64 savingNumber);
 
 // What one line of a save takes off its instalment: a receipt's capital plus capital
 // discount, a credit note's NoteLineSettles.
@@ -57,5 +83,13 @@ struct InstalmentTake {
 // nothing are not read.
 void CheckTakesWithinOwed(SessionContext ctx, const QList<InstalmentTake>& takes, const QString& savingType,
                           qint64 savingNumber, const QString& applier);
+
+// The advances a sale applies checked against what each holds now (InstalmentOwedNowAt
+// at the advance's location, the sale's own rows left out): rows on one advance count
+// together, and more than a cent beyond what it holds refuses the save, naming the
+// advance, what it holds now and the sale. Run under the customer's lock, before the
+// sale's advances are written.
+void CheckAdvancesWithinHeld(SessionContext ctx, const QString& saleType, qint64 saleNumber,
+                             const QList<AppliedAdvance>& advances);
 
 }  // namespace quorbit

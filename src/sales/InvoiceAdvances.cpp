@@ -1,6 +1,7 @@
 #include "sales/InvoiceAdvances.h"
 
 #include "platform/TypedNumber.h"
+#include "sales/InstalmentOwed.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
 #include "session/ModuleParameters.h"
@@ -123,7 +124,7 @@ void CheckAdvanceTypeLeave(SessionContext ctx, QList<AppliedAdvance>& advances, 
 
 void CheckAdvanceNumberLeave(SessionContext ctx, const QString& customerCode, QList<AppliedAdvance>& advances,
                              int row, const QString& typedNumber, Money invoiceTotal,
-                             Qt::CaseSensitivity customerCase)
+                             Qt::CaseSensitivity customerCase, const QString& savingType, qint64 savingNumber)
 {
     const QString typed = typedNumber.trimmed();
     if (typed.isEmpty())
@@ -150,7 +151,10 @@ void CheckAdvanceNumberLeave(SessionContext ctx, const QString& customerCode, QL
                         AdvNumber);
     if (document->text(QStringLiteral("cxc_estado")).trimmed() != QLatin1String("A"))
         throw RefusalIn(QStringLiteral("Este documento no esta actualizado."), AdvNumber);
-    const Money balance = document->money(QStringLiteral("cxc_balance"));
+    // What the advance holds now: its balance less what other pending documents take
+    // of it, the figure the save checks.
+    const Money balance = InstalmentOwedNowAt(ctx, advance.loc_codigo, advance.tdo_codigo, number, QString(),
+                                              savingType, savingNumber);
     if (balance <= Money())
         throw RefusalIn(QStringLiteral("Este documento no tiene balance pendiente por aplicar."), AdvNumber);
     // One document's balance is applied once: a second row would apply it again.

@@ -59,14 +59,17 @@ void CheckAdvanceTypeLeave(SessionContext ctx, QList<AppliedAdvance>& advances, 
 // current one; without a type the cursor goes to the type ("Debe especificar un
 // tipo."). The document (current company, the row's location, type and number) must
 // exist, belong to the sale's customer (customerCode, compared trimmed and with the
-// letter case given), be in state 'A', have a pending balance,
-// and not stand on another row already. The amount proposed is the balance, capped
+// letter case given), be in state 'A', hold something now (InstalmentOwedNowAt: its
+// balance less what other pending documents take of it, the sale `savingType`
+// `savingNumber` itself left out), and not stand on another row already. The amount
+// proposed is what it holds now, capped
 // at what the other rows leave of the invoice total; the row's maximum is the balance
 // capped at the invoice total. Nothing left of the invoice total refuses the number
 // ("Los anticipos aplicados ya cubren el total facturado.").
 void CheckAdvanceNumberLeave(SessionContext ctx, const QString& customerCode, QList<AppliedAdvance>& advances,
                              int row, const QString& typedNumber, Money invoiceTotal,
-                             Qt::CaseSensitivity customerCase = Qt::CaseSensitive);
+                             Qt::CaseSensitivity customerCase = Qt::CaseSensitive,
+                             const QString& savingType = QString(), qint64 savingNumber = 0);
 
 // Leaving the amount cell with the text typed in it: 0 or less (or no number) is
 // "Monto no valido."; above the row's maximum "Este monto no puede ser mayor que el

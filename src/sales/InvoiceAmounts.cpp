@@ -1,6 +1,7 @@
 #include "sales/InvoiceAmounts.h"
 
 #include "sales/InvoiceLines.h"
+#include "platform/Errors.h"
 
 #include <cmath>
 
@@ -41,6 +42,22 @@ void ComputeLineAmounts(const SaleDocument& doc, SaleLine& line, const ItemGridP
                      ? base.times(LineTaxPercent(doc, line, policy) / 100, Rounding::RoundTo2Decimals())
                      : Money();
     line.total = (line.itbis + base).roundTo2Decimals();
+}
+
+void CheckLineFiguresInRange(const SaleDocument& doc, const SaleLine& line, const QString& focus,
+                             const ItemGridPolicy& policy)
+{
+    try {
+        for (const double price : {line.price, line.netPrice, line.priceWithoutInterest, line.enteredPrice}) {
+            SaleLine computed = line;
+            computed.netPrice = price;
+            ComputeLineAmounts(doc, computed, policy);
+            RecalculateLineAmounts(doc, computed, policy);
+        }
+        Money::fromProduct(line.quantity, line.unitCost, Rounding::TiesToEven());
+    } catch (const UserError& e) {
+        throw Refusal(e.text()).withFocus(focus);
+    }
 }
 
 InvoiceTotals EntryTotals(const SaleDocument& doc)

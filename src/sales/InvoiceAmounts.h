@@ -43,6 +43,16 @@ double NetPrice(const SaleDocument& doc, const SaleLine& line, const ItemGridPol
 // 90.00: the gross 999999.99 units becomes 1000000 before the discount is taken.
 void ComputeLineAmounts(const SaleDocument& doc, SaleLine& line, const ItemGridPolicy& policy = ItemGridPolicy());
 
+// Whether the line's figures fit what an amount, and the columns that store it, can
+// hold: quantity x price (the typed price, the net price and the price without
+// interest alike), its discount, ITBIS and total in both the grid's and the
+// recalculation's forms, and quantity x cost. A number that reads in range alone may
+// still give a line beyond it (a quantity of thirteen nines at a price of 100): such a
+// line is refused with "Monto fuera de rango.", the refusal's focus `focus` (the cell
+// being left), before anything computes it and fails.
+void CheckLineFiguresInRange(const SaleDocument& doc, const SaleLine& line, const QString& focus,
+                             const ItemGridPolicy& policy = ItemGridPolicy());
+
 // The totals of the discount cell: every line's quantity x net price rounded to a
 // whole 1/10000 (ties to even), the running gross, discount and ITBIS rounded to
 // cents after each line.

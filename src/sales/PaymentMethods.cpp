@@ -4,7 +4,7 @@
 #include "platform/Prompt.h"
 #include "platform/TypedNumber.h"
 #include "session/CodeLookups.h"
-#include "session/ModuleParameters.h"
+#include "cash/DrawerMovements.h"
 #include "session/Session.h"
 
 namespace quorbit {
@@ -130,8 +130,7 @@ PaymentBreakdown OpeningBreakdown(SessionContext ctx, const PaymentTerms& terms,
 
     // No saved payment: the default method pays the whole net total.
     PaymentItem item;
-    if (const auto parameters = OpenModuleParameters(ctx, QStringLiteral("FAC")))
-        item.fpa_codigo = parameters->text("par_fpa_codigo").trimmed().toUpper();
+    item.fpa_codigo = CompanyCashForm(ctx);
     if (!item.fpa_codigo.isEmpty())
         item.description = FindPaymentMethod(ctx, item.fpa_codigo, true).text;
     item.amount = netTotal;

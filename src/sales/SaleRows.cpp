@@ -204,6 +204,39 @@ void WriteSaleWalkIn(Database& db, const SaleKey& key, const SaleCustomer& custo
     db.insert(BaseTable("facturas_clientes_contado"), r);
 }
 
+StoredSaleLineAmounts StoredLineAmounts(const SaleLine& l, const SaleLineTerms& terms)
+{
+    StoredSaleLineAmounts a;
+    // The gross and the discount to the cent, as the totals under the grid add them
+    // up, and the subtotal their difference: the lines then add up to the invoice's
+    // subtotal, and a line holds the same amounts on every engine.
+    const Money product = Money::fromProduct(l.quantity, l.netPrice, Rounding::TiesToEven());
+    a.gross = product.roundTo2Decimals();
+    a.discount = l.discount ? *l.discount
+                            : product.times(l.discountPercent / 100.0, Rounding::TiesToEven()).roundTo2Decimals();
+    a.subtotal = a.gross - a.discount;
+    a.tax = l.itbis;
+    // A taxed line keeps its article's rate, or the company's when the article has none.
+    const double rate = l.itbisPercent > 0 ? l.itbisPercent : terms.companyTaxRate;
+    a.taxPercent = !terms.specialRegime && l.itbis > Money() ? qRound(rate) : 0;
+    return a;
+}
+
+Money SaleNetInCompanyCurrency(const QList<SaleLine>& lines, const SaleLineTerms& terms, const QString& currency,
+                               const QString& companyCurrency, const DocumentRate& rate, Money net)
+{
+    if (!IsForeignCurrency(currency, companyCurrency))
+        return net;
+    LinesInCompanyCurrency sums;
+    for (const SaleLine& line : lines) {
+        if (!line.hasArticle())
+            continue;
+        const StoredSaleLineAmounts a = StoredLineAmounts(line, terms);
+        sums.add(ConvertDocumentLine(a.subtotal, a.discount, a.tax, a.taxPercent, rate));
+    }
+    return sums.net();
+}
+
 void WriteSaleLines(Database& db, const SaleKey& key, const SaleContext& ctx, const SaleLineTerms& terms,
                     const QList<SaleLine>& lines)
 {
@@ -215,14 +248,7 @@ void WriteSaleLines(Database& db, const SaleKey& key, const SaleContext& ctx, co
             continue;
         const bool withdrawn = l.deliveredLater || terms.allWithdrawn;
         const bool pending = withdrawn || terms.pendingDelivery;
-        // The gross and the discount to the cent, as the totals under the grid add them
-        // up, and the subtotal their difference: the lines then add up to the invoice's
-        // subtotal, and a line holds the same amounts on every engine.
-        const Money product = Money::fromProduct(l.quantity, l.netPrice, Rounding::TiesToEven());
-        const Money gross = product.roundTo2Decimals();
-        const Money discount =
-            l.discount ? *l.discount
-                       : product.times(l.discountPercent / 100.0, Rounding::TiesToEven()).roundTo2Decimals();
+        const StoredSaleLineAmounts amounts = StoredLineAmounts(l, terms);
         Row r = keyRow(key);
         r.insert("dfa_item", i + 1);
         r.insert("dfa_fecha", ctx.date);
@@ -239,11 +265,11 @@ void WriteSaleLines(Database& db, const SaleKey& key, const SaleContext& ctx, co
         r.insert("dfa_precio", l.netPrice);
         r.insert("dfa_precio_sin_interes", l.price);
         r.insert("dfa_precio_itbis", l.price);
-        r.insert("dfa_bruto", gross.toVariant());
+        r.insert("dfa_bruto", amounts.gross.toVariant());
         r.insert("dfa_pdescuento", l.discountPercent);
-        r.insert("dfa_descuento", discount.toVariant());
-        r.insert("dfa_subtotal", (gross - discount).toVariant());
-        r.insert("dfa_impuesto", l.itbis.toVariant());
+        r.insert("dfa_descuento", amounts.discount.toVariant());
+        r.insert("dfa_subtotal", amounts.subtotal.toVariant());
+        r.insert("dfa_impuesto", amounts.tax.toVariant());
         r.insert("dfa_neto", l.total.toVariant());
         // Six decimals on every engine, as the column keeps them.
         r.insert("dfa_costo_unitario", SixDecimals(l.unitCost));
@@ -257,9 +283,7 @@ void WriteSaleLines(Database& db, const SaleKey& key, const SaleContext& ctx, co
         r.insert("art_despacho_conduce", withdrawn ? "S" : "N");
         r.insert("dfa_debajo_precio_minimo", l.outsideLimits ? "S" : "N");
         r.insert("dfa_sin_existencia", l.soldWithoutStock ? "S" : "N");
-        // A taxed line keeps its article's rate, or the company's when the article has none.
-        const double rate = l.itbisPercent > 0 ? l.itbisPercent : terms.companyTaxRate;
-        r.insert("dfa_porciento_itbis", !terms.specialRegime && l.itbis > Money() ? qRound(rate) : 0);
+        r.insert("dfa_porciento_itbis", amounts.taxPercent);
         if (terms.lineExtras) {
             const Row extras = terms.lineExtras(l, i);
             for (auto it = extras.cbegin(); it != extras.cend(); ++it)
@@ -422,9 +446,10 @@ void WriteSalePayments(Database& db, const SaleKey& key, const SaleContext& ctx,
         r.insert("cta_numero", p.cta_numero);
         r.insert("fpa_estado", QStringLiteral("P"));
         db.insert(BaseTable("facturas_formas_pago"), r);
-        if (payments.countsInDrawer)
+        if (payments.countsInDrawer && drawer.at(i) > Money())
             // The movement is in the currency of the payment row it records, the default
-            // payment's (the sale's own) included.
+            // payment's (the sale's own) included. A row the advances cover whole brings
+            // nothing into the drawer and moves none.
             WriteDrawerMovement(db, drawerMovement(key, ctx, key.documentType, key.number, i + 1, drawer.at(i),
                                                    currency, rate, p.fpa_codigo));
     }

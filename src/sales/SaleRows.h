@@ -3,6 +3,7 @@
 #include "sales/InvoiceAmounts.h"
 #include "sales/SaleDocument.h"
 #include "platform/Row.h"
+#include "session/CurrencyConversion.h"
 
 #include <QDate>
 #include <QList>
@@ -113,6 +114,22 @@ struct SaleLineTerms {
     std::function<Row(const SaleLine& line, int index)> lineExtras;
 };
 
+// A line's amounts as WriteSaleLines stores them: dfa_bruto, dfa_descuento,
+// dfa_subtotal, dfa_impuesto and dfa_porciento_itbis.
+struct StoredSaleLineAmounts {
+    Money gross, discount, subtotal, tax;
+    int taxPercent = 0;
+};
+StoredSaleLineAmounts StoredLineAmounts(const SaleLine& line, const SaleLineTerms& terms);
+
+// The amount with ITBIS in the company's currency that the e-CF of a sale in
+// `currency` will declare, from the lines about to be written: each line as stored
+// (StoredLineAmounts) converted at `rate` (ConvertDocumentLine), added up, so that the
+// save and the issue count the same cents. A sale in the company's currency declares
+// its net (`net`) as it is.
+Money SaleNetInCompanyCurrency(const QList<SaleLine>& lines, const SaleLineTerms& terms, const QString& currency,
+                               const QString& companyCurrency, const DocumentRate& rate, Money net);
+
 // The lines (facturas_detalle), in one batch: a line without an article is left out
 // and keeps its item number free.
 void WriteSaleLines(Database& db, const SaleKey& key, const SaleContext& ctx, const SaleLineTerms& terms,
@@ -160,7 +177,9 @@ struct SalePayments {
 };
 
 // The payment rows (facturas_formas_pago, amounts above 0, item numbers by position),
-// their drawer movements and the amounts received and returned on the header.
+// their drawer movements (each row's amount less the advances, taken once from the
+// first rows on: DrawerAmounts; a row they cover whole moves no drawer) and the
+// amounts received and returned on the header.
 void WriteSalePayments(Database& db, const SaleKey& key, const SaleContext& ctx, const SalePayments& payments);
 
 // The ITBIS of a card charge: `percent` of the payment's base, where the base is the

@@ -284,6 +284,7 @@ const DocumentType kDocumentTypes[] = {
     {"FF", "FT", "FACTURA A CREDITO FINANCIADA (EJEMPLO)", "D", "S", "S", "S", "E32"},
     {"PV", "FT", "VENTA DE MOSTRADOR (EJEMPLO)", "D", "N", "S", "S", "E32"},
     {"DV", "DV", "DEVOLUCION DE VENTA (EJEMPLO)", "C", "S", "S", "E", "E34"},
+    {"DM", "DV", "DEVOLUCION DE CONTADO (EJEMPLO)", "C", "N", "S", "E", "E34"},
     {"NC", "NC", "NOTA DE CREDITO (EJEMPLO)", "C", "S", "N", "", "E34"},
     {"ND", "ND", "NOTA DE DEBITO (EJEMPLO)", "D", "S", "N", "", ""},
     {"RI", "RI", "RECIBO DE INGRESO (EJEMPLO)", "C", "S", "N", "", ""},
@@ -557,6 +558,11 @@ void InsertAccounting(Database& db, const QString& company)
     db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_afecta_pagares = ? WHERE cia_codigo = ? AND "
                               "tdo_codigo = ?"),
                {"S", company, "FF"});
+    // The cash sales FC and PV count in the drawer: the cash they take enters the
+    // drawer they are rung up at, and its count.
+    db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_ind_cuadre_caja = ? WHERE cia_codigo = ? AND "
+                              "tdo_codigo IN (?, ?)"),
+               {"S", company, "FC", "PV"});
     // PV, the counter sale of the point of sale, is paid through its payment panel:
     // the methods, the cash received and the change given, which the sale keeps.
     db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_presentar_desglose = ? WHERE cia_codigo = ? AND "
@@ -692,18 +698,20 @@ void InsertReceiptSetup(Database& db, const QString& company)
 // return names the drawer it is taken at (the open drawer 01). DV touches receivables:
 // what a return gives back is credited to the customer, and when the invoice was paid
 // partly by advance the advance is owed back on a refund receipt of the type RD,
-// numbered at the location.
+// numbered at the location. A return's type touches receivables as its invoice's does:
+// the cash sales FC and PV are returned with DM, which leaves receivables alone and
+// pays the cash back out of the drawer, with DV's e-NCF type and accounts.
 void InsertReturnSetup(Database& db, const QString& company)
 {
     InsertRow(db, QStringLiteral("catalogo_cuentas"), {"cia_codigo", "cat_codigo", "cat_descripcion", "cat_tipo"},
               {company, "4102", "DEVOLUCIONES EN VENTAS (EJEMPLO)", "D"});
     db.execute(QStringLiteral("UPDATE tipos_documentos SET cat_codigo = ?, tdo_ediario_banco = ?, "
-                              "tdo_ind_cuadre_caja = ? WHERE cia_codigo = ? AND tdo_codigo = ?"),
-               {"4102", "E", "S", company, "DV"});
+                              "tdo_ind_cuadre_caja = ? WHERE cia_codigo = ? AND tdo_codigo IN (?, ?)"),
+               {"4102", "E", "S", company, "DV", "DM"});
     // A return and a credit note are saved pending and posted by their first print.
     db.execute(QStringLiteral("UPDATE tipos_documentos SET tdo_autorizar = ? WHERE cia_codigo = ? AND "
-                              "tdo_codigo IN (?, ?)"),
-               {"S", company, "DV", "NC"});
+                              "tdo_codigo IN (?, ?, ?)"),
+               {"S", company, "DV", "DM", "NC"});
     InsertRow(db, QStringLiteral("tipos_documentos"),
               {"cia_codigo", "tdo_codigo", "tdo_descripcion", "tdo_tipo", "tdo_estado", "tdo_debito_credito",
                "tdo_afecta_cxc", "tdo_afecta_existencia", "tdo_ind_ncf", "tdo_secuencia_auto"},

@@ -73,6 +73,58 @@ protected:
         });
     }
 
+    // The README's counter sale: "Abrir caja" opens a shift on the closed drawer 02 for
+    // the administrator, "Punto Venta" rings up one 0001 as a PV sale, and its payment
+    // panel takes 300.00 and gives 50.00 back; the point of sale is closed after it.
+    void sellAtTheCounter()
+    {
+        ASSERT_NE(openFromMenu<TFProAbrircaja>("Abrir caja"), nullptr);
+        type("editcaj_codigo", "02");
+        type("editusr_codigo", "ADMIN");
+        type("editcaj_turno", "1");
+        prompt.clear();
+        prompt.queueAnswer(true);
+        prompt.queueAnswer(true);
+        button("btnAbrir")->click();
+        ASSERT_EQ(prompt.shown.value(prompt.shown.size() - 1), "Proceso terminado satisfactoriamente.")
+            << shownSoFar().toStdString();
+        EXPECT_EQ(db().scalar("SELECT caj_estado FROM caja WHERE cia_codigo = ? AND caj_codigo = ?", {"01", "02"})
+                      .toString()
+                      .trimmed(),
+                  "A");
+
+        prompt.clear();
+        for (const MenuOption& option : ListMenuOptions(mainWindow->menuBar()))
+            if (option.action->text() == "Punto Venta")
+                option.action->trigger();
+        auto* pos = mainWindow->findChild<TFProPuntoVenta*>();
+        ASSERT_NE(pos, nullptr) << shownSoFar().toStdString();
+        pos->setTicketOutput([](const QByteArray&) {});
+        pos->setLayoutRunner([](const QString&, const InvoicePrintSettings&) { return LayoutRun{true}; });
+        pos->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(pos));
+        const auto box = [pos](const char* name) { return pos->findChild<QLineEdit*>(QString::fromLatin1(name)); };
+        EXPECT_EQ(box("editTdo_codigo")->text(), "FC");
+        EXPECT_EQ(box("editcaj_codigo")->text(), "02");
+
+        typeAndEnter(box("editTdo_codigo"), "PV");
+        EXPECT_EQ(box("editdocumento")->text(), "VENTA DE MOSTRADOR (EJEMPLO)");
+        typeAndEnter(box("editart_codigo"), "0001");
+        ASSERT_EQ(pos->sale().lines.size(), 1) << shownSoFar().toStdString();
+        EXPECT_EQ(pos->sale().totals.total, M("250.00"));
+        EXPECT_EQ(pos->sale().totals.itbis, M("38.14"));
+
+        auto* payments = pos->findChild<QFrame*>("panelfpa");
+        QTest::keyClick(pos, Qt::Key_F3);
+        ASSERT_TRUE(payments->isVisible()) << shownSoFar().toStdString();
+        EXPECT_EQ(box("EditMontoFactura")->text(), "250.00");
+        typeAndEnter(box("editValorPagado"), "300");
+        EXPECT_EQ(box("EditDevuelta")->text(), "50.00");
+        payments->findChild<QPushButton*>("btnAceptar")->click();
+        EXPECT_FALSE(payments->isVisible()) << shownSoFar().toStdString();
+        pos->close();
+    }
+
     QString shownSoFar() const { return prompt.shown.join(" | "); }
 };
 
@@ -82,50 +134,7 @@ protected:
 TEST_P(FirstStartWalks, CounterSaleWithCashReceivedAndChange)
 {
     openMainWindow();
-    ASSERT_NE(openFromMenu<TFProAbrircaja>("Abrir caja"), nullptr);
-    type("editcaj_codigo", "02");
-    type("editusr_codigo", "ADMIN");
-    type("editcaj_turno", "1");
-    prompt.clear();
-    prompt.queueAnswer(true);
-    prompt.queueAnswer(true);
-    button("btnAbrir")->click();
-    ASSERT_EQ(prompt.shown.value(prompt.shown.size() - 1), "Proceso terminado satisfactoriamente.")
-        << shownSoFar().toStdString();
-    EXPECT_EQ(db().scalar("SELECT caj_estado FROM caja WHERE cia_codigo = ? AND caj_codigo = ?", {"01", "02"})
-                  .toString()
-                  .trimmed(),
-              "A");
-
-    prompt.clear();
-    for (const MenuOption& option : ListMenuOptions(mainWindow->menuBar()))
-        if (option.action->text() == "Punto Venta")
-            option.action->trigger();
-    auto* pos = mainWindow->findChild<TFProPuntoVenta*>();
-    ASSERT_NE(pos, nullptr) << shownSoFar().toStdString();
-    pos->setTicketOutput([](const QByteArray&) {});
-    pos->setLayoutRunner([](const QString&, const InvoicePrintSettings&) { return LayoutRun{true}; });
-    pos->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(pos));
-    const auto box = [pos](const char* name) { return pos->findChild<QLineEdit*>(QString::fromLatin1(name)); };
-    EXPECT_EQ(box("editTdo_codigo")->text(), "FC");
-    EXPECT_EQ(box("editcaj_codigo")->text(), "02");
-
-    typeAndEnter(box("editTdo_codigo"), "PV");
-    EXPECT_EQ(box("editdocumento")->text(), "VENTA DE MOSTRADOR (EJEMPLO)");
-    typeAndEnter(box("editart_codigo"), "0001");
-    ASSERT_EQ(pos->sale().lines.size(), 1) << shownSoFar().toStdString();
-    EXPECT_EQ(pos->sale().totals.total, M("250.00"));
-    EXPECT_EQ(pos->sale().totals.itbis, M("38.14"));
-
-    auto* payments = pos->findChild<QFrame*>("panelfpa");
-    QTest::keyClick(pos, Qt::Key_F3);
-    ASSERT_TRUE(payments->isVisible()) << shownSoFar().toStdString();
-    EXPECT_EQ(box("EditMontoFactura")->text(), "250.00");
-    typeAndEnter(box("editValorPagado"), "300");
-    EXPECT_EQ(box("EditDevuelta")->text(), "50.00");
-    payments->findChild<QPushButton*>("btnAceptar")->click();
-    EXPECT_FALSE(payments->isVisible()) << shownSoFar().toStdString();
+    ASSERT_NO_FATAL_FAILURE(sellAtTheCounter());
 
     const std::optional<Row> sale =
         db().row("SELECT fac_codigo, fac_neto, fac_monto_recibido, fac_monto_devuelto, caj_codigo, usr_codigo, "
@@ -141,7 +150,6 @@ TEST_P(FirstStartWalks, CounterSaleWithCashReceivedAndChange)
     EXPECT_EQ(sale->text("usr_codigo").trimmed(), "ADMIN");
     EXPECT_EQ(sale->text("fac_estado").trimmed(), "A");
     EXPECT_EQ(sale->text("fac_ncf").trimmed(), "E320000000001");
-    pos->close();
 }
 
 // A return of two of the three units of FT 1: "Procesos" / "Devoluciones", the type
@@ -196,6 +204,108 @@ TEST_P(FirstStartWalks, ReturnIsSavedThenPostedByItsPrint)
                           "art_codigo = '0004'")
                   .toDouble(),
               99.0);
+}
+
+// The README's counter sale returned whole: "Procesos" / "Devoluciones" with the cash
+// return type DM (DV touches receivables, PV does not), PV 1 called up, its line marked and brought into the grid, cash, a concept and drawer 02, where
+// the sale was taken; "Grabar" and "Imprimir" save and post it. Drawer 02's balancing
+// shows the sale and its refund once each, in the one cash group of the company's
+// cash form, and its partial close shows the 250.00 that came in and went out again,
+// and closes both.
+TEST_P(FirstStartWalks, CounterSaleIsReturnedInCashAtItsDrawer)
+{
+    Session session = s;
+    session.CurrentCompany = "01";
+    session.CurrentLocation = "01";
+    const SessionContext context{db(), session, prompt};
+
+    openMainWindow();
+    ASSERT_NO_FATAL_FAILURE(sellAtTheCounter());
+    // The main window takes the keyboard back from the closed point of sale.
+    mainWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow.get()));
+
+    auto* window = openFromMenu<TFProDevoluciones>("Devoluciones");
+    ASSERT_NE(window, nullptr) << shownSoFar().toStdString();
+    QList<ReportDocument> printed;
+    window->outputReport = [&printed](const ReportDocument& doc) { printed << doc; };
+    type("editTdo_codigo", "DM");
+    EXPECT_EQ(edit("editdocumento")->text(), "DEVOLUCION DE CONTADO (EJEMPLO)");
+    EXPECT_EQ(edit("editncf_codigo")->text(), "E34");
+    prompt.clear();
+    type("edittdo_codigo_referencia", "PV");
+    type("editfac_codigo_referencia", "1");
+    EXPECT_EQ(prompt.shown, QStringList());
+    EXPECT_EQ(edit("editclt_codigo")->text(), "1");
+
+    auto* picker = window->findChild<QTableWidget*>("sgFactura");
+    ASSERT_NE(picker, nullptr);
+    QTest::qWait(20);
+    const QPoint line = picker->visualRect(picker->model()->index(0, 2)).center();
+    QTest::mouseClick(picker->viewport(), Qt::LeftButton, {}, line);
+    QTest::mouseDClick(picker->viewport(), Qt::LeftButton, {}, line);
+    QTest::mouseClick(button("BitBtn2"), Qt::LeftButton);
+    ASSERT_EQ(grid()->cell(0, 1), "0001") << shownSoFar().toStdString();
+    EXPECT_EQ(grid()->cell(0, 8), "250.00");
+    type("Editfpa_codigo", "EF");
+    type("editdev_concepto", "DEVUELVE LA VENTA DE MOSTRADOR");
+    type("editcaj_codigo", "02");
+
+    prompt.clear();
+    QTest::mouseClick(button("btnGrabar"), Qt::LeftButton);
+    EXPECT_EQ(prompt.shown, QStringList{"Proceso terminado satisfactoriamente."});
+    EXPECT_EQ(edit("editdev_codigo")->text(), "1");
+    const QString state = "SELECT dev_estado FROM devoluciones_ventas WHERE cia_codigo = '01' AND tdo_codigo = 'DM' "
+                          "AND dev_codigo = 1";
+    EXPECT_EQ(db().scalar(state).toString(), "P");
+    prompt.clear();
+    QTest::mouseClick(button("btnImprimir"), Qt::LeftButton);
+    EXPECT_EQ(printed.size(), 1) << shownSoFar().toStdString();
+    EXPECT_EQ(db().scalar(state).toString(), "A") << shownSoFar().toStdString();
+    // No refund receipt: the sale took no advance.
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM transacciones_cxc WHERE cia_codigo = '01' AND tdo_codigo = 'RD'")
+                  .toInt(),
+              0);
+
+    ShiftBalancingCriteria c;
+    c.from = c.to = db().serverDate();
+    c.drawer = "02";
+    c.division = "01";
+    const ShiftBalancingReport report = LoadShiftBalancing(context, c, false);
+    QStringList listed;
+    for (const QVariantMap& m : report.rows) {
+        const Row r(m);
+        listed << r.text("tdo_codigo") + "-" + QString::number(r.integer("trs_numero")) + " "
+                      + r.text("fpa_codigo") + " " + r.money("trs_monto").toPlainText();
+    }
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"DM-1 EF 250.00", "PV-1 EF 250.00"}));
+    const ShiftBalancingDrawer* drawer = report.drawer("DOP", "02");
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_EQ(drawer->net, Money()) << "as much came in as went out";
+    EXPECT_EQ(report.paymentFormNet("DOP", "02", "EF"), Money());
+
+    const PartialCloseShift shift = ShowLatestShift(context, "02", "01");
+    EXPECT_EQ(shift.usr_codigo, "ADMIN");
+    EXPECT_EQ(shift.summary.ingresos, M("250.00"));
+    EXPECT_EQ(shift.summary.egresos, M("250.00"));
+    EXPECT_EQ(shift.summary.total, std::optional<Money>(Money()));
+    PartialCloseRequest close;
+    close.caj_codigo = "02";
+    close.usr_codigo = shift.usr_codigo;
+    close.div_codigo = "01";
+    close.startDate = shift.startDate;
+    prompt.clear();
+    prompt.queueAnswer(true);
+    prompt.queueAnswer(true);
+    ASSERT_TRUE(ClosePartially(context, close, QDateTime::currentDateTime())) << shownSoFar().toStdString();
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM cuadre_caja_detalle WHERE cia_codigo = '01' AND caj_codigo = '02' AND "
+                          "ccd_estado = 'C' AND tdo_codigo IN ('PV', 'DM')")
+                  .toInt(),
+              2);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM cuadre_caja_detalle WHERE cia_codigo = '01' AND caj_codigo = '02'")
+                  .toInt(),
+              2);
 }
 
 // A down payment taken and refunded: "Procesos" / "Recibo de Inicial" takes 500.00 from

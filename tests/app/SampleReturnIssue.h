@@ -4,6 +4,7 @@
 // it once the invoice was called up: saved as the window saves it, posted as its print
 // posts it, and its type-34 e-CF issued at the tax authority's double.
 
+#include "cash/DrawerMovements.h"
 #include "ecf/ReturnEcfIssue.h"
 #include "platform/Notices.h"
 #include "platform/Prompt.h"
@@ -50,8 +51,7 @@ inline qint64 SaveAndIssueSampleReturn(Tfdatamodulo& dm, Database& db, ScriptedP
     state.LocationIssuesEcf = "S";
     state.LocationIssuesNcf = true;
     state.UsesDeliveryNotes = "N";
-    const std::optional<Row> billing = db.row("SELECT par_fpa_codigo FROM parametros_fac WHERE cia_codigo = ?", {"01"});
-    state.DrawerPaymentMethod = billing->text("par_fpa_codigo").trimmed();
+    state.DrawerPaymentMethod = CompanyCashForm(dm);
     state.DrawerShift = CheckReturnDrawer(dm, "01", false).shift;
 
     ReturnDocument doc;

@@ -45,6 +45,14 @@ TEST_P(DeclaredPaymentFormsTest, FormsAddUpToTheTotal)
     mixed.payments = {{1, m("100"), "DOP", 1}, {3, m("10"), "USD", 58.5}};
     InvoicePayments dollarsOnly;
     dollarsOnly.payments = {{3, m("118"), "USD", 58.5}};
+    // A dollar sale at 58.75 whose lines' peso figures are 111,606.39, its net at the
+    // rate 111,602.68, paid in pesos: the forms declare the lines' figure.
+    InvoicePayments pesosOnly;
+    pesosOnly.payments = {{1, m("111602.68"), "DOP", 1}};
+    InvoicePayments pesosAndCard;
+    pesosAndCard.payments = {{1, m("100000"), "DOP", 1}, {3, m("11602.68"), "DOP", 1}};
+    InvoicePayments pesosAndDollars;
+    pesosAndDollars.payments = {{1, m("52852.68"), "DOP", 1}, {1, m("1000"), "USD", 58.75}};
     struct Case {
         const char* name;
         InvoicePayments saved;
@@ -60,6 +68,13 @@ TEST_P(DeclaredPaymentFormsTest, FormsAddUpToTheTotal)
         {"pesos and dollars, the largest takes the cents", mixed, "DOP", 1, m("685.01"),
          {{1, m("100")}, {3, m("585.01")}}},
         {"a dollar sale paid in dollars", dollarsOnly, "USD", 58.5, m("6903"), {{3, m("6903")}}},
+        {"a dollar sale paid wholly in pesos", pesosOnly, "USD", 58.75, m("111606.39"), {{1, m("111606.39")}}},
+        {"a dollar sale paid in pesos and by card in pesos, the largest takes the cents", pesosAndCard, "USD", 58.75,
+         m("111606.39"), {{1, m("100003.71")}, {3, m("11602.68")}}},
+        {"a dollar sale paid in pesos and in dollars", pesosAndDollars, "USD", 58.75, m("111606.39"),
+         {{1, m("52852.68")}, {1, m("58753.71")}}},
+        {"a peso sale paid in pesos is declared as paid", pesosAndCard, "DOP", 1, m("111602.68"),
+         {{1, m("100000")}, {3, m("11602.68")}}},
     };
     for (const Case& c : cases) {
         const QList<EcfPaymentForm> forms =

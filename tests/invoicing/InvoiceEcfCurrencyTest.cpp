@@ -1,10 +1,14 @@
 #include "invoicing/InvoiceEcfIssueFixture.h"
 #include "invoicing/InvoiceSaveChecks.h"
+#include "output/FiscalFilings.h"
 #include "platform/ActionHandler.h"
 #include "platform/Errors.h"
+#include "support/EcfIdentities.h"
 #include "support/EcfTestSupport.h"
 
 #include <QDir>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 using namespace quorbit;
 using namespace quorbit::test;
@@ -448,6 +452,146 @@ TEST_P(InvoiceEcfCurrency, ACreditConsumerSummaryDeclaresTheSameForms)
     const EcfTexts full = ReadEcfTexts(readFile(QDir(folder250).filePath(fileName())));
     EXPECT_EQ(full.paymentForms, (QStringList{"1", "4"}));
     EXPECT_EQ(full.paymentAmounts, (QStringList{"280.00", "900.00"}));
+}
+
+// A cash E31 in dollars at 58.75 of 30 lines (quantities 1 to 3, prices 10.07 + 1.13 x
+// i, ITBIS apart): its MontoTotal is its lines' peso figures, 3.71 above its net at the
+// rate. Paid wholly in pesos (that net), in pesos and by card in pesos, or in pesos and
+// in dollars, its declared forms add up to its MontoTotal at both amount indicators,
+// the largest taking the cents, and its 607 line's payment columns add up to the
+// line's amount and ITBIS, the e-CF's.
+TEST_P(InvoiceEcfCurrency, ADollarInvoicePaidInPesosDeclaresFormsThatAddUpToItsTotal)
+{
+    QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("QUORBIT_HOME");
+    qputenv("QUORBIT_HOME", home.path().toLocal8Bit());
+    const auto restoreHome = qScopeGuard([&] { qputenv("QUORBIT_HOME", previousHome); });
+    const DocumentRate rate{58.75, false};
+
+    struct Payment {
+        const char* method;
+        const char* currency;
+        const char* amount;  // "" for the rest of the net at the rate, in pesos
+    };
+    struct Case {
+        const char* name;
+        QList<Payment> payments;
+        QStringList forms;
+        QStringList amounts;  // "" for the one that takes the cents
+    };
+    const QList<Case> cases = {
+        {"pesos only", {{"EF", "DOP", ""}}, {"1"}, {""}},
+        {"pesos and a card in pesos", {{"EF", "DOP", "100000"}, {"TC", "DOP", ""}}, {"1", "3"}, {"", "11602.68"}},
+        {"pesos and dollars", {{"EF", "DOP", ""}, {"TC", "USD", "1000"}}, {"1", "3"}, {"52852.68", ""}},
+    };
+    for (const char* indicator : {"N", "S"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (QString(indicator) == "S" ? ", indicator 1" : ", indicator 0"));
+            db().execute("UPDATE parametros_fac SET par_transparentar_itbis = ? WHERE cia_codigo = ?", {"N", "01"});
+            SaleDocument doc = inCurrency(SampleInvoiceHeader("FC", "4", "EMPRESA CLIENTE DE EJEMPLO, S.R.L.", "E31"),
+                                          "USD", 58.75);
+            doc.clt_rnc = "999000012";
+            doc.settings.locationIssuesNcf = true;
+            QList<TestSaleLine> lines;
+            for (int i = 0; i < 30; ++i)
+                lines.append({"0001", double(i % 3 + 1), 10.07 + 1.13 * i, 0, true});
+            AddSaleLines(doc, lines);
+            const InvoiceTotals totals = EntryTotals(doc);
+            const Money inPesos = InCompanyCurrency(totals.net, rate);
+            ASSERT_EQ(inPesos, M("111602.68"));
+
+            // Saved paid in dollars, then each payment as the drawer took it.
+            PaymentItem saved;
+            saved.fpa_codigo = "EF";
+            saved.amount = totals.net;
+            saved.mon_codigo = "USD";
+            saved.exchangeRate = 58.75;
+            QList<PaymentItem> items;
+            for (const Payment& p : c.payments) {
+                saved.fpa_codigo = p.method;
+                items << saved;
+            }
+            const qint64 number = saveWithPayments(doc, totals, items);
+            Money paid;
+            for (int i = 0; i < c.payments.size(); ++i) {
+                const Payment& p = c.payments.at(i);
+                if (*p.amount)
+                    paid += QString(p.currency) == "USD" ? InCompanyCurrency(M(p.amount), rate) : M(p.amount);
+            }
+            for (int i = 0; i < c.payments.size(); ++i) {
+                const Payment& p = c.payments.at(i);
+                const Money amount = *p.amount ? M(p.amount) : inPesos - paid;
+                db().execute("UPDATE facturas_formas_pago SET fpa_monto = ?, mon_codigo = ?, mon_tasa = ? WHERE "
+                             "cia_codigo = ? AND tdo_codigo = ? AND fac_codigo = ? AND fpa_item = ?",
+                             {amount.toVariant(), p.currency, QString(p.currency) == "USD" ? 58.75 : 1.0, "01",
+                              doc.tdo_codigo, number, i + 1});
+            }
+            db().execute("UPDATE parametros_fac SET par_transparentar_itbis = ? WHERE cia_codigo = ?",
+                         {indicator, "01"});
+            ASSERT_TRUE(issue(doc.tdo_codigo, number)) << prompt.shown.join(" | ").toStdString();
+            const QByteArray xml = readFile(QDir(folder).filePath(fileName()));
+            ASSERT_FALSE(xml.isEmpty());
+            EXPECT_EQ(model::schemaErrors(xml, model::DgiiSchema::ECF31, false), QStringList());
+            EXPECT_EQ(BrokenEcfIdentities(xml), QStringList());
+            const EcfTexts ecf = ReadEcfTexts(xml);
+            EXPECT_EQ(ecf.header.value("Totales/MontoTotal"), "111606.39");
+            EXPECT_EQ(ecf.paymentForms, c.forms);
+            EXPECT_EQ(Sum(ecf.paymentAmounts), ecf.amount("Totales/MontoTotal"));
+            ASSERT_EQ(ecf.paymentAmounts.size(), c.amounts.size());
+            for (int i = 0; i < c.amounts.size(); ++i) {
+                if (!c.amounts.at(i).isEmpty()) {
+                    EXPECT_EQ(ecf.paymentAmounts.at(i), c.amounts.at(i));
+                }
+            }
+
+            FiscalFilingRequest period;
+            period.from = QDate(2026, 12, 1);
+            period.to = QDate(2026, 12, 31);
+            period.companies = {"01"};
+            const FiscalFilingResult filed = Get607(dm.context(), period);
+            QStringList fields;
+            for (const QByteArray& line : readFile(filed.path).split('\n')) {
+                const QStringList f = QString::fromLatin1(line.trimmed()).split('|');
+                if (f.size() == 23 && f.at(2) == ecf.header.value("IdDoc/eNCF"))
+                    fields = f;
+            }
+            ASSERT_FALSE(fields.isEmpty()) << "no 607 line of " << ecf.header.value("IdDoc/eNCF").toStdString();
+            EXPECT_EQ(M(qPrintable(fields.at(7))) + M(qPrintable(fields.at(8))), ecf.amount("Totales/MontoTotal"));
+            Money columns;
+            for (int i = 16; i < 23; ++i)
+                columns += M(qPrintable(fields.at(i).isEmpty() ? QString("0") : fields.at(i)));
+            EXPECT_EQ(columns, ecf.amount("Totales/MontoTotal"));
+        }
+    }
+}
+
+// A consumer invoice (E32) of the walk-in customer in dollars at 58.75, 39 lines of 1 x
+// 84.86 and 1 x 296.66 (ITBIS apart): its net at the rate is 249,988.89 but its lines' peso
+// figures, which its e-CF declares, 250,000.23, so its save wants the buyer's RNC or
+// cédula; at 296.65 the lines are 249,999.53 and it needs none.
+TEST_P(InvoiceEcfCurrency, AConsumerInvoiceInDollarsMeetsTheLineOf250000ByItsLines)
+{
+    struct Case {
+        const char* name;
+        double lastPrice;
+        const char* buyerId;
+        const char* refusal;
+    };
+    const QList<Case> cases = {
+        {"250,000.23 in its lines, no buyer", 296.66, "", "STOP!!! Debe digitar el RNC o CEDULA para este cliente."},
+        {"250,000.23 in its lines, the buyer's cédula", 296.66, "00100000001", ""},
+        {"249,999.53 in its lines, no buyer", 296.65, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaleDocument doc = inCurrency(SampleInvoiceHeader("FC", "1", "CLIENTE CONTADO", "E32"), "USD", 58.75);
+        doc.settings.locationIssuesNcf = true;
+        QList<TestSaleLine> lines(39, {"0001", 1, 84.86, 0, true});
+        lines.append({"0001", 1, c.lastPrice, 0, true});
+        AddSaleLines(doc, lines);
+        doc.walkIn.idNumber = c.buyerId;
+        EXPECT_EQ(saveCheck(doc, EntryTotals(doc)), c.refusal);
+    }
 }
 
 QUORBIT_ON_ALL_ENGINES(InvoiceEcfCurrency);

@@ -12,6 +12,7 @@
 #include "invoicing/SampleInvoices.h"
 #include "support/TestDatabase.h"
 
+#include <functional>
 #include <ostream>
 #include <tuple>
 
@@ -42,6 +43,18 @@ protected:
         doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
         doc.lines = {SampleLine("0001", 2, 250), SampleLine("0002", 1, 320)};
         totals = {M("820"), M("0"), M("820"), M("147.60"), M("967.60"), M("420")};
+        // The customer's advances the cases apply: AN-7 and AN-8 here, AN-9 at location 02.
+        for (const auto& [location, number] : QList<std::pair<QString, qint64>>{{"01", 7}, {"01", 8}, {"02", 9}})
+            advance(location, number, "1000");
+    }
+
+    // A posted advance AN-`number` of customer 3 at `location` holding `balance`.
+    void advance(const QString& location, qint64 number, const char* balance)
+    {
+        db().insert(BaseTable("transacciones_cxc"),
+                    Row{{"cia_codigo", "01"}, {"loc_codigo", location}, {"tdo_codigo", "AN"}, {"cxc_codigo", number},
+                        {"cxc_item", 1}, {"clt_codigo", "3"}, {"cxc_monto_original", M(balance).toVariant()},
+                        {"cxc_balance", M(balance).toVariant()}, {"cxc_estado", "A"}});
     }
 
     void TearDown() override
@@ -336,6 +349,7 @@ TEST_P(InvoiceSave, AnInvoiceOfTheSameNumberAtAnotherLocationKeepsItsAdvances)
 // gets it back, the entry balances and the posting takes 295.00 from the advance.
 TEST_P(InvoiceSave, AnAdvanceAboveALoweredTotalIsCappedAtTheTotal)
 {
+    db().execute("DELETE FROM transacciones_cxc WHERE tdo_codigo = 'AN' AND cxc_codigo = 7");
     db().execute("INSERT INTO transacciones_cxc (cia_codigo, loc_codigo, tdo_codigo, cxc_codigo, cxc_item, "
                  "clt_codigo, cxc_estado, cxc_monto_original, cxc_monto_pagado, cxc_balance) "
                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -791,6 +805,52 @@ TEST_P(InvoiceSave, SavedLinesAreToTheCentAndAddUpToTheSubtotal)
                                                         "loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?",
                                                         {"01", "01", "FC", number}));
     EXPECT_EQ(header.toPlainText(4), subtotals.toPlainText(4));
+}
+
+// Another workstation, on its own connection, leaves pending a credit note that takes
+// 900.00 of AN-7 (1,000.00), or an invoice of the same customer that takes 900.00 of
+// AN-8 as its advance: an invoice that applies 500.00 of that advance is refused at
+// its save, which reads what the advance holds now under the customer's lock, naming
+// the advance, the figure and the invoice; nothing is written and the number is given
+// back. What is left (100.00) is saved.
+TEST_P(InvoiceSave, AnAdvanceTakenMeanwhileIsRefusedAtTheSave)
+{
+    const std::unique_ptr<Database> other = testDatabase().connect();
+    other->insert(BaseTable("transacciones_cxc"),
+                  Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "NC"}, {"cxc_codigo", 70},
+                      {"cxc_item", 1}, {"clt_codigo", "3"}, {"cxc_balance", 0}, {"cxc_estado", "P"}});
+    other->insert(BaseTable("transacciones_cxc_detalle"),
+                  Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "NC"}, {"cxc_codigo", 70},
+                      {"dcc_item", 1}, {"tdo_codigo_referencia", "AN"}, {"cxc_codigo_referencia", 7},
+                      {"dcc_monto", M("900").toVariant()}, {"dcc_descuento", 0}, {"dcc_estado", "P"}});
+    other->insert(BaseTable("facturas"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FT"},
+                                             {"fac_codigo", 70}, {"clt_codigo", "3"}, {"fac_estado", "P"}});
+    other->insert(BaseTable("anticipo_aplicado"),
+                  Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "AN"}, {"cxc_codigo", 8},
+                      {"tdo_codigo_referencia", "FT"}, {"cxc_codigo_referencia", 70}, {"ana_estado", "P"},
+                      {"clt_codigo", "3"}, {"ana_monto", M("900").toVariant()}});
+
+    qint64 next = 1;
+    for (const qint64 advance : {7, 8}) {
+        SCOPED_TRACE(advance);
+        const qint64 invoices = count("facturas");
+        doc.fac_codigo = 0;
+        doc.ncf_secuencia.clear();
+        doc.loadedKey = {};
+        doc.advances = {{"01", "AN", advance, M("500"), M("500")}};
+        EXPECT_EQ(refusal(), QStringLiteral("STOP!!! El anticipo AN-%1 tiene ahora 100.00; la factura FC-%2 le aplica "
+                                            "500.00.")
+                                 .arg(advance)
+                                 .arg(next));
+        EXPECT_EQ(count("facturas"), invoices) << "nothing written";
+        EXPECT_EQ(count("anticipo_aplicado", "cxc_codigo_referencia = ?", {next}), 0);
+
+        doc.fac_codigo = 0;
+        doc.advances = {{"01", "AN", advance, M("100"), M("100")}};
+        EXPECT_EQ(save().number, next) << "the number the refused save gave back";
+        EXPECT_EQ(appliedAdvances("01", next), QStringList{QStringLiteral("AN-%1 100.00").arg(advance)});
+        ++next;
+    }
 }
 
 QUORBIT_ON_ALL_ENGINES(InvoiceSave);

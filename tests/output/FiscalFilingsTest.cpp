@@ -1,4 +1,5 @@
 #include "output/FiscalFilingsFixture.h"
+#include "output/ReportLayout.h"
 #include "platform/Errors.h"
 
 #include <functional>
@@ -372,6 +373,98 @@ TEST_P(FiscalFilings, TheAnnexShowsTheMonthByTypeAndPaymentForm)
         EXPECT_TRUE(texts.contains("TARJETA")) << c.name;
         EXPECT_TRUE(texts.contains("CREDITO")) << c.name;
     }
+}
+
+// The 30 lines of a dollar sale (quantities 1 to 3, prices 10.07 + 1.13 x i, 18 %), or
+// its first `count`: US$ 1,609.90 + 289.72 in all. Written as the sale's lines (`lines`
+// facturas_detalle, else devoluciones_ventas_detalle) of the document; returns its
+// amount and ITBIS.
+std::pair<Money, Money> DollarLines(Database& db, const char* table, const QString& type, qint64 number,
+                                    int count = 30)
+{
+    const bool sale = QString::fromLatin1(table) == "facturas_detalle";
+    const QString p = sale ? "dfa_" : "dde_";
+    Money amount, tax;
+    for (int i = 0; i < count; ++i) {
+        const double quantity = i % 3 + 1;
+        const double price = 10.07 + 1.13 * i;
+        const Money gross = Money::fromProduct(quantity, price, Rounding::RoundTo2Decimals());
+        const Money itbis = gross.times(0.18, Rounding::RoundTo2Decimals());
+        amount += gross;
+        tax += itbis;
+        db.insert(BaseTable(QString::fromLatin1(table)),
+                  Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", type},
+                      {sale ? "fac_codigo" : "dev_codigo", number}, {p + "item", i + 1}, {"art_codigo", "0001"},
+                      {p + "cantidad", quantity}, {p + "precio", price}, {p + "bruto", gross.toVariant()},
+                      {p + "descuento", 0}, {p + "subtotal", gross.toVariant()}, {p + "impuesto", itbis.toVariant()},
+                      {p + "neto", (gross + itbis).toVariant()}, {p + "porciento_itbis", 18}});
+    }
+    return {amount, tax};
+}
+
+// A month of peso and dollar sales, returns and notes: the annex declares the month's
+// sales and the returns of older invoices at the figures of the 607, each document in
+// dollars its lines converted (the 30-line dollar sale at 58.75 is 94,581.67 + ITBIS
+// 17,024.72, its header at the rate 17,021.05), and the fiscal invoice list the same.
+TEST_P(FiscalFilings, TheAnnexDeclaresTheSalesAndReturnsOfTheMonthAsThe607)
+{
+    const auto dollarInvoice = [&](const QString& type, qint64 number, QDate date, const QString& ncf) {
+        invoice({type, number, date, "E31", ncf, "R1", "1609.90", "289.72", "A", "USD", 58.75});
+        DollarLines(db(), "facturas_detalle", type, number);
+    };
+    const auto dollarReturn = [&](const QString& type, qint64 number, QDate date, const QString& ncf,
+                                  const QString& invoiceType, qint64 invoiceNumber, const QString& invoiceNcf,
+                                  int lines) {
+        db().insert(BaseTable("devoluciones_ventas"),
+                    Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", type}, {"dev_codigo", number},
+                        {"dev_fecha", date}, {"clt_codigo", "R1"}, {"ncf_codigo", "E34"}, {"dev_ncf", ncf},
+                        {"fac_ncf", invoiceNcf}, {"tdo_codigo_referencia", invoiceType},
+                        {"fac_codigo_referencia", invoiceNumber}, {"dev_estado", "A"}, {"mon_codigo", "USD"},
+                        {"mon_tasa", 58.75}});
+        const auto [amount, tax] = DollarLines(db(), "devoluciones_ventas_detalle", type, number, lines);
+        db().execute("UPDATE devoluciones_ventas SET dev_bruto = ?, dev_subtotal = ?, dev_impuesto = ?, dev_neto = ? "
+                     "WHERE cia_codigo = ? AND tdo_codigo = ? AND dev_codigo = ?",
+                     {amount.toVariant(), amount.toVariant(), tax.toVariant(), (amount + tax).toVariant(), "01", type,
+                      number});
+    };
+    // April: a dollar sale. May: a peso sale and a dollar sale, a return of April's
+    // sale, a return and a credit note of May's, a peso return and a note on account.
+    dollarInvoice("FT", 59, QDate(2024, 4, 20), "E310000000059");
+    invoice({"FC", 123, QDate(2024, 5, 15), "E31", "E310000000123", "R1", "1000.00", "180.00"});
+    payment("FC", 123, 1, "EF", "1180.00");
+    dollarInvoice("FT", 60, QDate(2024, 5, 10), "E310000000060");
+    dollarReturn("DV", 5, QDate(2024, 5, 12), "E340000000005", "FT", 59, "E310000000059", 7);
+    dollarReturn("DV", 6, QDate(2024, 5, 14), "E340000000006", "FT", 60, "E310000000060", 4);
+    dollarReturn("NC", 7, QDate(2024, 5, 16), "E340000000007", "FT", 60, "E310000000060", 1);
+    creditDocument("DV", 8, QDate(2024, 5, 20), "E34", "E340000000008", "FC", 123, "E310000000123", "100.00",
+                   "18.00");
+    noteOnAccount(9, QDate(2024, 5, 28), "B0400000009", "R1", "300.00", "FC", 123, "E310000000123");
+
+    // The 607's amount and ITBIS of each document, by its fiscal number.
+    Get607(ctx(), may());
+    QMap<QString, std::pair<Money, Money>> filed;
+    for (const QByteArray& line : bytesOf("607-202405").split('\n')) {
+        const QStringList f = QString::fromLatin1(line.trimmed()).split('|');
+        if (f.size() == 23)
+            filed[f.at(2)] = {Money::parse(f.at(7)), Money::parse(f.at(8))};
+    }
+    ASSERT_EQ(filed.value("E310000000060"), std::pair(Money::parse("94581.67"), Money::parse("17024.72")));
+    const Money salesAmount = filed.value("E310000000060").first + filed.value("E310000000123").first;
+    const Money salesTax = filed.value("E310000000060").second + filed.value("E310000000123").second;
+    const Money olderReturns = filed.value("E340000000005").first;
+    ASSERT_FALSE(olderReturns.isZero());
+
+    const ReportDocument doc = GetAnexoIT1(ctx(), may());
+    const auto shown = [](Money m) { return FormatReportValue(m.toDouble(), QStringLiteral("#,0.00")); };
+    QStringList taxes, amounts;
+    for (const auto* c : doc.findAll("dbItbis"))
+        taxes << c->text;
+    for (const auto* c : doc.findAll("dbMonto"))
+        amounts << c->text;
+    EXPECT_TRUE(taxes.contains(shown(salesTax))) << taxes.join(", ").toStdString();
+    EXPECT_TRUE(amounts.contains(shown(salesAmount))) << amounts.join(", ").toStdString();
+    EXPECT_EQ(doc.find("lblDevMonto")->text, shown(olderReturns));
+    EXPECT_EQ(doc.find("lblDevCantidad")->text, "1");
 }
 
 QUORBIT_ON_ALL_ENGINES(FiscalFilings);

@@ -168,6 +168,35 @@ TEST_P(FiscalInvoiceList, AmountsComeInPesosWithTheCustomerAndTheClass)
     }
 }
 
+// An invoice in another currency shows its lines in pesos, each converted as its
+// e-CF and its 607 row declare it: 30 lines (quantities 1 to 3, prices 10.07 + 1.13 x
+// i, 18 %) of € 1,609.90 + 289.72 at 58.75 are 94,581.67 + 17,024.72, not its header
+// at the rate (94,581.63 + 17,021.05).
+TEST_P(FiscalInvoiceList, AnInvoiceInAnotherCurrencyShowsItsLinesInPesos)
+{
+    invoice({"001", "FT", 11, day(8), "E31", "E310000000011", "C1", "1609.90", "289.72", "A", "EUR", 58.75});
+    for (int i = 0; i < 30; ++i) {
+        const double quantity = i % 3 + 1;
+        const double price = 10.07 + 1.13 * i;
+        const Money gross = Money::fromProduct(quantity, price, Rounding::RoundTo2Decimals());
+        const Money tax = gross.times(0.18, Rounding::RoundTo2Decimals());
+        insert("facturas_detalle",
+               {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "dfa_item", "art_codigo", "dfa_cantidad",
+                "dfa_precio", "dfa_bruto", "dfa_descuento", "dfa_subtotal", "dfa_impuesto", "dfa_neto",
+                "dfa_porciento_itbis"},
+               {"01", "001", "FT", 11, i + 1, "0001", quantity, price, gross.toVariant(), 0, gross.toVariant(),
+                tax.toVariant(), (gross + tax).toVariant(), 18});
+    }
+    const QList<QVariantMap> rows = ReadFiscalInvoiceList(ctx(), may());
+    ASSERT_EQ(rows.size(), 1);
+    const QVariantMap& row = rows.first();
+    EXPECT_EQ(Money::fromVariant(row.value("fac_bruto")), Money::parse("94581.67"));
+    EXPECT_EQ(Money::fromVariant(row.value("fac_descuento")), Money());
+    EXPECT_EQ(Money::fromVariant(row.value("fac_subtotal")), Money::parse("94581.67"));
+    EXPECT_EQ(Money::fromVariant(row.value("fac_impuesto")), Money::parse("17024.72"));
+    EXPECT_EQ(Money::fromVariant(row.value("fac_neto")), Money::parse("111606.39"));
+}
+
 // A customer missing from the file leaves the name empty after its message; a class
 // missing from the receipt classes stops the list with its message.
 TEST_P(FiscalInvoiceList, AMissingCustomerOrClassSaysSo)

@@ -156,6 +156,47 @@ TEST_P(PosAdvances, RefusedCells)
     EXPECT_EQ(refusalOf([&] { EnterOnPosAdvanceRow(sale, 0); }), "Debe tipo de documento.");
 }
 
+// The proposal applies what each advance holds now, as the save checks it: a
+// pending counter sale of the customer takes 250.00 of AN-1 and a pending note takes
+// 100.00 of AN-2; an advance that holds nothing is not proposed, and the sale on
+// screen, saved before with 250.00 of AN-1, leaves its own rows out.
+TEST_P(PosAdvances, TheProposalAppliesWhatEachAdvanceHoldsNow)
+{
+    insert("tipos_documentos", {"cia_codigo", "tdo_codigo", "tdo_descripcion", "tdo_tipo", "tdo_debito_credito"},
+           {"01", "NC", "NOTA", "NC", "C"});
+    insert("facturas", {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "clt_codigo", "fac_estado"},
+           {"01", "001", "PV", 40, "00000007", "P"});
+    insert("anticipo_aplicado",
+           {"cia_codigo", "loc_codigo", "tdo_codigo", "cxc_codigo", "tdo_codigo_referencia", "cxc_codigo_referencia",
+            "ana_estado", "clt_codigo", "ana_monto"},
+           {"01", "001", "AN", 1, "PV", 40, "P", "00000007", Amount("250").toVariant()});
+    insert("transacciones_cxc",
+           {"cia_codigo", "loc_codigo", "tdo_codigo", "cxc_codigo", "cxc_item", "clt_codigo", "cxc_estado", "cxc_balance"},
+           {"01", "001", "NC", 41, 1, "00000007", "P", 0});
+    insert("transacciones_cxc_detalle",
+           {"cia_codigo", "loc_codigo", "tdo_codigo", "cxc_codigo", "dcc_item", "tdo_codigo_referencia",
+            "cxc_codigo_referencia", "dcc_monto", "dcc_descuento", "dcc_estado"},
+           {"01", "001", "NC", 41, 1, "AN", 2, Amount("100").toVariant(), 0, "P"});
+
+    sale.advances.clear();
+    sale.totals.total = Amount("1000");
+    EXPECT_TRUE(ProposeCustomerAdvances(ctx(), sale));
+    EXPECT_EQ(applied(), (QList<std::pair<QString, Money>>{{"AN-1", Amount("50")}, {"AN-2", Amount("300")}}));
+
+    sale.advances.clear();
+    sale.storedType = "PV";
+    sale.header.saleNumber = "40";
+    EXPECT_TRUE(ProposeCustomerAdvances(ctx(), sale));
+    EXPECT_EQ(applied(), (QList<std::pair<QString, Money>>{{"AN-1", Amount("300")}, {"AN-2", Amount("300")}}));
+
+    sale.advances.clear();
+    sale.storedType.clear();
+    sale.header.saleNumber.clear();
+    db().execute("UPDATE anticipo_aplicado SET ana_monto = ?", {Amount("300").toVariant()});
+    EXPECT_TRUE(ProposeCustomerAdvances(ctx(), sale));
+    EXPECT_EQ(applied(), (QList<std::pair<QString, Money>>{{"AN-2", Amount("300")}}));
+}
+
 QUORBIT_ON_ALL_ENGINES(PosAdvances);
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "pos/PosSave.h"
 #include "pos/PosAmounts.h"
 
+#include "ecf/EcfPaymentForms.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "pos/PosPayment.h"
+#include "posting/InvoicePosting.h"
 #include "schema/BaseSchema.h"
 #include "session/DataModule.h"
 #include "session/FiscalNumbering.h"
@@ -64,6 +67,14 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
+        // The customer's advance AN-5 that the sales apply, holding more than any of them.
+        db().execute("INSERT INTO transacciones_cxc (cia_codigo, loc_codigo, tdo_codigo, cxc_codigo, cxc_item, "
+                     "cxc_estado, cxc_balance) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                     {"01", "01", "AN", 5, 1, "A", 100000});
+        // The customer's advance AN-6 that the sales apply, holding more than any of them.
+        db().execute("INSERT INTO transacciones_cxc (cia_codigo, loc_codigo, tdo_codigo, cxc_codigo, cxc_item, "
+                     "cxc_estado, cxc_balance) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                     {"01", "01", "AN", 6, 1, "A", 100000});
         s.CurrentCompany = "01";
         s.CurrentLocation = "01";
         s.CurrentInventoryType = "01";
@@ -671,7 +682,8 @@ TEST_P(PosSave, ACustomerTypeWithoutPremiumAccountRefusesTheWholeSale)
 TEST_P(PosSave, ASaveAbortedAtAnyPointLeavesNothingAndARetrySavesItAll)
 {
     presentBreakdown();
-    sale.payment.rows = {Pay("EF", "590.00")};
+    // The cashier collects the sale less the advance.
+    sale.payment.rows = {Pay("EF", "490.00")};
     sale.advances = {AppliedAdvance{"01", "AN", 5, M("100"), M("100")}};
     for (const PosSaveStage at : {PosSaveStage::Number, PosSaveStage::Header, PosSaveStage::Lines,
                                   PosSaveStage::Financing, PosSaveStage::Advances, PosSaveStage::Payments,
@@ -696,7 +708,7 @@ TEST_P(PosSave, ASaveAbortedAtAnyPointLeavesNothingAndARetrySavesItAll)
                                              "trs_numero = ?",
                                              {"FC", 1})),
               M("490")) << "the advance is taken off the drawer once";
-    EXPECT_EQ(entry().size(), 6);
+    EXPECT_EQ(entry().size(), 7) << "with the advance's line";
 }
 
 // A sale saved again after losing a line and a payment keeps no row of the first save.
@@ -704,7 +716,7 @@ TEST_P(PosSave, AReSaveLeavesNoStaleRows)
 {
     presentBreakdown();
     setLines({Line("0001", 2, 250), Line("0002", 1, 320)});
-    sale.payment.rows = {Pay("EF", "467.60"), Pay("TC", "500.00")};
+    sale.payment.rows = {Pay("EF", "367.60"), Pay("TC", "500.00")};
     sale.advances = {AppliedAdvance{"01", "AN", 5, M("100"), M("100")}};
     save();
     ASSERT_EQ(sale.header.saleNumber, "1");
@@ -864,8 +876,122 @@ TEST_P(PosSave, AdvancesAreCappedAtTheNetTotal)
               Money());
 }
 
+// An advance applied at the counter pays part of the sale: the panel asks the cashier
+// for the sale less the advance; the stored payment rows keep the whole net (what the
+// e-CF and the 607 declare, adding up to its total); the drawer books what was
+// collected, once; the entry at the save debits the advance to the advances account
+// (2201) and the rest to cash; the posting consumes the advance once. A sale the
+// advance pays whole opens no panel and moves no drawer.
+TEST_P(PosSave, AnAdvanceIsCollectedOnceAsTheSaleLessTheAdvance)
+{
+    presentBreakdown();
+    struct Case {
+        const char* name;
+        double quantity;            // of 0001 at 250.00, without ITBIS
+        bool panel;                 // the first "Grabar" opens the panel
+        const char* due;            // what it asks for
+        QStringList stored;         // facturas_formas_pago
+        QStringList drawer;         // cuadre_caja_detalle
+        QStringList entry;          // facturas_detalle_contable
+    };
+    const Case cases[] = {
+        {"750.00 with 500.00 applied", 3, true, "250.00", {"EF 750.00"}, {"EF 250.00"},
+         {"1101 250.00 0.00", "2201 500.00 0.00", "2301 0.00 0.00", "5101 540.00 0.00", "4101 0.00 750.00",
+          "1301 0.00 540.00"}},
+        {"500.00 with 500.00 applied", 2, false, "0.00", {"EF 500.00"}, {},
+         {"1101 0.00 0.00", "2201 500.00 0.00", "2301 0.00 0.00", "5101 360.00 0.00", "4101 0.00 500.00",
+          "1301 0.00 360.00"}},
+    };
+    const PosSale fresh = sale;
+    qint64 advance = 90;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++advance;
+        db().execute("INSERT INTO transacciones_cxc (cia_codigo, loc_codigo, tdo_codigo, cxc_codigo, cxc_item, "
+                     "clt_codigo, cxc_estado, cxc_monto_original, cxc_monto_pagado, cxc_balance) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                     {"01", "01", "AN", advance, 1, "3", "A", 500, 0, 500});
+        sale = fresh;
+        setLines({Line("0001", c.quantity, 250, 0, false)});
+        sale.advances = {AppliedAdvance{"01", "AN", advance, M("500"), M("500")}};
+        form.paymentPanelPending = true;
+
+        PosSaveResult r = save();
+        EXPECT_EQ(r.paymentPanelShown, c.panel);
+        EXPECT_EQ(PosAmountDue(sale).toText(2), c.due);
+        if (c.panel) {
+            EXPECT_FALSE(r.saved);
+            EXPECT_EQ(r.amountDue.toText(2), c.due);
+            QStringList shown;
+            for (const PaymentItem& p : r.panelRows)
+                shown << p.fpa_codigo + " " + p.amount.toText(2) + " " + p.mon_codigo;
+            EXPECT_EQ(shown, QStringList{QString("EF ") + c.due + " DOP"});
+            // The panel as it opens, and "Aceptar".
+            sale.payment.rows = r.panelRows;
+            sale.payment.invoiceAmount = r.amountDue;
+            sale.payment.received = r.amountDue;
+            RecomputePending(dm.context(), sale);
+            EXPECT_EQ(sale.payment.pending, Money());
+            LeaveAmountReceived(sale);
+            EXPECT_EQ(sale.payment.change, Money());
+            AcceptPaymentPanel(dm.context(), sale, form);
+            r = save();
+        }
+        ASSERT_TRUE(r.saved);
+        const qint64 n = r.number;
+
+        QStringList stored, drawer;
+        for (const Row& p : db().rows("SELECT fpa_codigo, fpa_monto FROM facturas_formas_pago WHERE tdo_codigo = ? "
+                                      "AND fac_codigo = ? ORDER BY fpa_item",
+                                      {"FC", n}))
+            stored << p.text("fpa_codigo") + " " + p.money("fpa_monto").toText(2);
+        for (const Row& m : db().rows("SELECT fpa_codigo, trs_monto FROM cuadre_caja_detalle WHERE tdo_codigo = ? "
+                                      "AND trs_numero = ? ORDER BY ccd_item",
+                                      {"FC", n}))
+            drawer << m.text("fpa_codigo") + " " + m.money("trs_monto").toText(2);
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(drawer, c.drawer);
+        EXPECT_EQ(entry(n), c.entry);
+
+        // The e-CF and the 607 declare the payment rows, adding up to the total.
+        const Money total = sale.totals.total;
+        Money declared;
+        for (const EcfPaymentForm& f :
+             DeclaredPaymentForms(db(), ReadInvoicePayments(db(), "01", "01", "FC", n, false), "DOP", "DOP",
+                                  DocumentRate{}, sale.header.saleDate, total)) {
+            EXPECT_EQ(f.code, kEcfCashForm);
+            declared += f.amount;
+        }
+        EXPECT_EQ(declared, total) << "e-CF";
+        InvoicePayments period;
+        ReadPeriodPayments(db(), "01", sale.header.saleDate, sale.header.saleDate, [&](SavedPaymentRow&& p) {
+            if (p.documentType.trimmed() == "FC" && p.number == n && !p.downPayment)
+                period.payments << p.form;
+        });
+        declared = Money();
+        for (const EcfPaymentForm& f : DeclaredPaymentForms(db(), period, "DOP", "DOP", DocumentRate{},
+                                                            sale.header.saleDate, total))
+            declared += f.amount;
+        EXPECT_EQ(declared, total) << "607";
+
+        {
+            Transaction posting(db());
+            PostInvoice(dm.context(), "FC", n);
+            posting.commit();
+        }
+        EXPECT_EQ(Money::fromVariant(db().scalar("SELECT cxc_balance FROM transacciones_cxc WHERE cia_codigo = ? AND "
+                                                 "loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ? AND "
+                                                 "cxc_item = ?",
+                                                 {"01", "01", "AN", advance, 1})),
+                  Money())
+            << "the advance is consumed once";
+        EXPECT_EQ(entry(n), c.entry) << "the posting leaves the entry as saved";
+    }
+}
+
 // The drawer check rebuilds the movements of a sale that has none from its payments
-// that are neither voided nor rejected, the advance taken off once.
+// that are neither voided nor rejected, the advance taken off once; a payment it
+// covers whole moves none.
 TEST_P(PosSave, TheDrawerCheckRebuildsMissingMovements)
 {
     presentBreakdown();
@@ -886,7 +1012,7 @@ TEST_P(PosSave, TheDrawerCheckRebuildsMissingMovements)
     QStringList movements;
     for (const Row& m : db().rows("SELECT fpa_codigo, trs_monto, ccd_turno FROM cuadre_caja_detalle ORDER BY ccd_item"))
         movements << m.text("fpa_codigo") + " " + m.money("trs_monto").toText(2) + " " + m.text("ccd_turno");
-    EXPECT_EQ(movements, (QStringList{"EF 0.00 1", "TC 240.00 1"}));
+    EXPECT_EQ(movements, (QStringList{"TC 240.00 1"})) << "the cash row the advance covers moves none";
 }
 
 // Two workstations saving at once never share a number or an e-NCF.

@@ -1,5 +1,7 @@
 #include "preinvoices/PreInvoicePrintFixture.h"
 
+#include "cash/DrawerMovements.h"
+#include "cash/ShiftBalancingReport.h"
 #include "platform/Errors.h"
 #include "support/Workstations.h"
 
@@ -115,7 +117,7 @@ TEST_P(PreInvoicePrint, FirstPrintPostsAndRecordsTheDrawerOnce)
     const Row& m = drawer.first();
     EXPECT_EQ(m.text("tdo_codigo"), "PF");
     EXPECT_EQ(m.integer("trs_numero"), number);
-    EXPECT_EQ(m.text("fpa_codigo"), "EFE");
+    EXPECT_EQ(m.text("fpa_codigo"), "EF");
     EXPECT_EQ(m.text("ccd_estado"), "A");
     EXPECT_EQ(m.integer("ccd_item"), 1);
     EXPECT_EQ(m.text("trs_hora"), "1405");
@@ -133,6 +135,34 @@ TEST_P(PreInvoicePrint, FirstPrintPostsAndRecordsTheDrawerOnce)
     EXPECT_EQ(count("SELECT COUNT(*) FROM cuadre_caja_detalle"), 1);
     EXPECT_EQ(documents.size(), 2);
     EXPECT_EQ(documents.first().name, "Prefactura PF-" + QString::number(number));
+}
+
+// The cash of a printed pre-invoice enters the drawer under the company's cash form,
+// trimmed and upper-cased as every other document writes it: the drawer's balancing
+// keeps one cash group, that of the company's cash form, with the pre-invoice listed
+// in it.
+TEST_P(PreInvoicePrint, TheDrawerTakesThePrintedCashUnderTheCompanysCashForm)
+{
+    db().execute("UPDATE parametros_fac SET par_fpa_codigo = ? WHERE cia_codigo = ?", {" ef ", "01"});
+    EXPECT_EQ(CompanyCashForm(ctx()), "EF");
+    ASSERT_TRUE(print().posted);
+    EXPECT_EQ(db().scalar("SELECT fpa_codigo FROM cuadre_caja_detalle WHERE tdo_codigo = ?", {"PF"}).toString(), "EF");
+
+    ShiftBalancingCriteria c;
+    c.from = c.to = QDate(2026, 12, 16);
+    c.drawer = "01";
+    c.division = "01";
+    const ShiftBalancingReport report = LoadShiftBalancing(ctx(), c, false);
+    QStringList forms;
+    for (const QVariantMap& group : report.summaryRows)
+        if (!forms.contains(Row(group).text("fpa_codigo")))
+            forms << Row(group).text("fpa_codigo");
+    EXPECT_EQ(forms, QStringList{"EF"});
+    QStringList listed;
+    for (const QVariantMap& m : report.rows)
+        listed << Row(m).text("tdo_codigo") + " " + Row(m).text("fpa_codigo") + " "
+                      + Row(m).money("trs_monto").toPlainText();
+    EXPECT_EQ(listed, QStringList{"PF EF 413.00"});
 }
 
 // A type that does not count in the drawer posts without a movement (an empty box

@@ -3,9 +3,13 @@
 #include "receivables/NoteSave.h"
 #include "receivables/ReceiptPrint.h"
 #include "receivables/ReceiptSave.h"
+#include "sales/InstalmentOwed.h"
+#include "sales/InvoiceAdvances.h"
 
 #include "platform/Errors.h"
 #include "receivables/ReceivablesFixture.h"
+
+#include <functional>
 
 using namespace quorbit;
 using namespace quorbit::test;
@@ -548,5 +552,215 @@ TEST_P(ReceivableMoney, DollarNotesMoveTheBalanceAsTheRecountConvertsIt)
 }
 
 QUORBIT_ON_ALL_ENGINES(ReceivableMoney);
+
+// Two workstations on customer C1's documents, each on its own connection and
+// session: the other station leaves pending what another window's save leaves
+// pending (a sale that takes AN-9 as its advance, a credit return on FC-100), or
+// saves a note itself.
+class OwedNowAtOnce : public ReceivableMoney {
+protected:
+    void SetUp() override
+    {
+        ReceivableMoney::SetUp();
+        other = testDatabase().connect();
+        otherSession = s;
+        // FC-100 was sold with a down payment of 500.00.
+        db().insert(BaseTable("facturas_desglose"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"},
+                                                        {"fac_codigo", 100}, {"fac_inicial", M("500").toVariant()},
+                                                        {"fac_anticipo", Money().toVariant()}});
+    }
+
+    SessionContext otherStation() { return {*other, otherSession, otherPrompt}; }
+
+public:
+    // What the cases of a table arrange.
+    void clearSalesAndReturns()
+    {
+        for (const char* table : {"facturas", "anticipo_aplicado", "devoluciones_ventas"})
+            db().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    }
+
+    // FC-`number` of C1, saved (state 'P') or posted ('A'), taking `amount` of AN-9.
+    void saleTakingTheAdvance(qint64 number, const char* amount, const QString& state = "P")
+    {
+        other->insert(BaseTable("facturas"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"},
+                                                 {"fac_codigo", number}, {"fac_fecha", kToday}, {"clt_codigo", "C1"},
+                                                 {"fac_estado", state}});
+        other->insert(BaseTable("anticipo_aplicado"),
+                      Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "AN"}, {"cxc_codigo", 9},
+                          {"tdo_codigo_referencia", "FC"}, {"cxc_codigo_referencia", number}, {"ana_estado", "P"},
+                          {"ana_fecha", kToday}, {"clt_codigo", "C1"}, {"ana_monto", M(amount).toVariant()},
+                          {"cxc_pendiente", M("500").toVariant()}});
+    }
+
+    // Credit return DV-`number` on FC-100 of `net`, pending ('P') or posted ('A'); with a
+    // refund receipt number, its refund receipt gives the down payment back.
+    void creditReturn(qint64 number, const char* net, qint64 refundReceipt = 0, const QString& state = "P")
+    {
+        other->insert(BaseTable("devoluciones_ventas"),
+                      Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "DV"}, {"dev_codigo", number},
+                          {"dev_fecha", kToday}, {"clt_codigo", "C1"}, {"tdo_codigo_referencia", "FC"},
+                          {"fac_codigo_referencia", 100}, {"dev_estado", state}, {"dev_neto", M(net).toVariant()},
+                          {"cxc_codigo", refundReceipt}});
+    }
+
+protected:
+    // A down-payment refund "DI" of `amount` on AN-9.
+    NoteOnAccount refund(const char* amount)
+    {
+        NoteOnAccount note;
+        note.doc = document("DI", {"AN", 9, "INI", "DOP", 1, amount});
+        note.cdc_codigo = "01";
+        note.refundMode = true;
+        return note;
+    }
+
+    // The refusal of a save; empty when it went through.
+    template <class F>
+    QString refusalOf(SessionContext station, F f)
+    {
+        try {
+            f();
+        } catch (const UserError& e) {
+            EXPECT_FALSE(station.db.inTransaction());
+            return e.text();
+        }
+        return {};
+    }
+
+    QStringList written()
+    {
+        QStringList out;
+        for (const char* table : {"transacciones_cxc", "transacciones_cxc_detalle", "cuadre_caja_detalle"})
+            out << QString::number(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toLongLong());
+        out << downPayment().toText(2);
+        return out;
+    }
+
+    std::unique_ptr<Database> other;
+    Session otherSession;
+    ScriptedPrompt otherPrompt;
+};
+
+// A sale saved first on the other station takes AN-9 (500.00) as its advance: the
+// down-payment refund's "Grabar" reads what the advance holds now and refuses more,
+// naming it, nothing written; a posted sale's rows and what is left are let through.
+TEST_P(OwedNowAtOnce, ARefundOfADownPaymentSeesThePendingSaleThatTakesIt)
+{
+    const struct {
+        const char* name;
+        const char* sale;
+        QString saleState;
+        const char* refund;
+        QString refusal;
+    } cases[] = {
+        {"the sale takes it all", "500", "P", "500",
+         "STOP!!! El pagaré INI del documento AN-9 debe ahora 0.00; la nota le aplica 500.00."},
+        {"the sale takes 300.00", "300", "P", "250",
+         "STOP!!! El pagaré INI del documento AN-9 debe ahora 200.00; la nota le aplica 250.00."},
+        {"what the sale leaves", "300", "P", "200", ""},
+        {"a posted sale's rows count in the balance alone", "500", "A", "500", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        documents();
+        clearSalesAndReturns();
+        saleTakingTheAdvance(5, c.sale, c.saleState);
+        const QStringList before = written();
+        const QString refused = refusalOf(ctx(), [&] { SaveNoteOnAccount(ctx(), refund(c.refund), kToday, kNow, QTime(9, 5), {}); });
+        EXPECT_EQ(refused, c.refusal);
+        if (!c.refusal.isEmpty())
+            EXPECT_EQ(written(), before);
+        else
+            EXPECT_EQ(downPayment(), M("500") - M(c.refund));
+    }
+}
+
+// The refund saved first on the other station, posted at once or left pending: a sale
+// that then applies AN-9 is refused at its save's check, the advance cell proposes
+// only what is left, and a sale within it goes through; the sale's own rows (a sale
+// saved again) are left out of what the advance holds.
+TEST_P(OwedNowAtOnce, ASaleOfTheAdvanceSeesTheRefundSavedBeforeIt)
+{
+    for (const bool posted : {true, false}) {
+        SCOPED_TRACE(posted ? "refund posted" : "refund pending");
+        documents();
+        clearSalesAndReturns();
+        db().execute("UPDATE tipos_documentos SET tdo_autorizar = ? WHERE tdo_codigo = 'DI'", {posted ? "N" : "S"});
+        SaveNoteOnAccount(otherStation(), refund("200"), kToday, kNow, QTime(9, 5), {});
+
+        const QString refused = refusalOf(ctx(), [&] {
+            CheckAdvancesWithinHeld(ctx(), "FC", 6, {{"01", "AN", 9, M("500"), M("500")}});
+        });
+        EXPECT_EQ(refused, "STOP!!! El anticipo AN-9 tiene ahora 300.00; la factura FC-6 le aplica 500.00.");
+        EXPECT_NO_THROW(CheckAdvancesWithinHeld(ctx(), "FC", 6, {{"01", "AN", 9, M("300"), M("300")}}));
+
+        QList<AppliedAdvance> advances{{"01", "AN", 0, Money(), Money()}};
+        CheckAdvanceNumberLeave(ctx(), "C1", advances, 0, "9", M("967.60"));
+        EXPECT_EQ(advances.at(0).amount, M("300"));
+        EXPECT_EQ(advances.at(0).maximum, M("300"));
+
+        // FC-6 saved with 300.00 of it; saved again, its own rows are not counted twice.
+        saleTakingTheAdvance(6, "300");
+        EXPECT_NO_THROW(CheckAdvancesWithinHeld(ctx(), "FC", 6, {{"01", "AN", 9, M("300"), M("300")}}));
+        advances = {{"01", "AN", 0, Money(), Money()}};
+        EXPECT_EQ(refusalOf(ctx(), [&] { CheckAdvanceNumberLeave(ctx(), "C1", advances, 0, "9", M("967.60")); }),
+                  "Este documento no tiene balance pendiente por aplicar.");
+        CheckAdvanceNumberLeave(ctx(), "C1", advances, 0, "9", M("967.60"), Qt::CaseSensitive, "FC", 6);
+        EXPECT_EQ(advances.at(0).amount, M("300"));
+    }
+}
+
+// What FC-100's instalments (01: 1,000.00; INI: 500.00) hold with credit returns on
+// the invoice: a pending one counts what its posting would credit, from the last
+// instalment back and never the down payment, its net less the down payment its
+// refund receipt gives back; a posted one counts in the balance alone, and the return
+// being saved is left out.
+TEST_P(OwedNowAtOnce, APendingCreditReturnCountsWhatItsPostingWouldCredit)
+{
+    const struct {
+        const char* name;
+        std::function<void(OwedNowAtOnce&)> arrange;
+        const char* first;  // instalment 01
+        const char* downPayment;
+        qint64 saving = 0;  // the return DV being saved
+    } cases[] = {
+        {"none", [](OwedNowAtOnce&) {}, "1000", "500"},
+        {"a pending return of 400.00", [](OwedNowAtOnce& t) { t.creditReturn(1, "400"); }, "600", "500"},
+        {"a pending return beyond the instalments", [](OwedNowAtOnce& t) { t.creditReturn(1, "1500"); }, "0", "500"},
+        {"its refund receipt gives the down payment back", [](OwedNowAtOnce& t) { t.creditReturn(1, "1300", 7); }, "200", "500"},
+        {"two pending returns", [](OwedNowAtOnce& t) { t.creditReturn(1, "600"); t.creditReturn(2, "600"); }, "0", "500"},
+        {"a posted return", [](OwedNowAtOnce& t) { t.creditReturn(1, "400", 0, "A"); }, "1000", "500"},
+        {"the return being saved", [](OwedNowAtOnce& t) { t.creditReturn(1, "400"); }, "1000", "500", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearSalesAndReturns();
+        c.arrange(*this);
+        EXPECT_EQ(InstalmentOwedNow(ctx(), "FC", 100, "01", "DV", c.saving), M(c.first));
+        EXPECT_EQ(InstalmentOwedNow(ctx(), "FC", 100, "INI", "DV", c.saving), M(c.downPayment));
+    }
+}
+
+// A credit return of 400.00 on FC-100 saved on the other station and not posted yet:
+// a receipt of the whole instalment 01 is refused at its save, naming what the
+// instalment owes now, nothing written; the receipt of what is left is saved and
+// posted, and once the return posts nothing is left to credit beyond the balance.
+TEST_P(OwedNowAtOnce, AReceiptSeesAPendingCreditReturnOnItsInvoice)
+{
+    creditReturn(1, "400");
+    const QStringList before = written();
+    EXPECT_EQ(refusalOf(ctx(), [&] { apply(Window::Receipt, {"FC", 100, "01", "DOP", 1, "1000"}); }),
+              "STOP!!! El pagaré 01 del documento FC-100 debe ahora 600.00; el recibo le aplica 1,000.00.");
+    EXPECT_EQ(written(), before);
+
+    apply(Window::Receipt, {"FC", 100, "01", "DOP", 1, "600"});
+    EXPECT_EQ(Money::fromVariant(db().scalar("SELECT cxc_balance FROM transacciones_cxc WHERE tdo_codigo = 'FC' "
+                                             "AND cxc_codigo = 100 AND pag_codigo = '01'")),
+              M("400"))
+        << "what the return credits at its posting";
+}
+
+QUORBIT_ON_ALL_ENGINES(OwedNowAtOnce);
 
 }  // namespace

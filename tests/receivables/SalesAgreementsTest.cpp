@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "receivables/ReceivablesFixture.h"
 
+#include <functional>
 #include <optional>
 
 using namespace quorbit;
@@ -11,6 +12,10 @@ using namespace quorbit::test;
 namespace {
 
 class SalesAgreements : public ReceivablesTest {
+public:
+    // What the cases of a table arrange.
+    using ReceivablesTest::application;
+
 protected:
     void invoice(const char* net, std::optional<const char*> agreed, const QDate& agreedDue)
     {
@@ -303,6 +308,71 @@ TEST_P(SalesAgreements, PendingCollectorReceiptsOfTheCustomer)
     EXPECT_FALSE(HasPendingCollectorReceipts(ctx(), "01", "01", "C1"));
     EXPECT_TRUE(HasPendingCollectorReceipts(ctx(), "01", "01", "C2"));
     EXPECT_TRUE(HasPendingCollectorReceipts(ctx(), "01", "02", "C1"));
+}
+
+// The note written at a receipt's print applies to each open instalment what it holds
+// now: its balance less what the pending receipts and notes on it apply (a pending
+// debit note raises it), so that once they and the note post no instalment falls
+// below 0; an instalment that holds nothing is left out, DocumentOpenBalance reads the
+// same figure, and no note is written when no instalment holds anything.
+TEST_P(SalesAgreements, TheNoteAppliesWhatEachInstalmentHoldsNow)
+{
+    noteSetup(40);
+    type("ND", "ND", "D");
+    struct Case {
+        const char* name;
+        std::function<void(SalesAgreements&)> arrange;
+        QStringList lines;  // instalment=applied
+        const char* open;
+    };
+    const QList<Case> cases{
+        {"nothing pending", [](SalesAgreements&) {}, {"01=300.00", "03=200.00"}, "500"},
+        {"a pending receipt on 01",
+         [](SalesAgreements& t) { t.application({.number = 7, .headerEstado = "P", .lineEstado = "P", .monto = "120", .descuento = "10"}); },
+         {"01=170.00", "03=200.00"}, "370"},
+        {"a pending debit note on 03",
+         [](SalesAgreements& t) { t.application({.tdo = "ND", .number = 8, .headerEstado = "P", .lineEstado = "P", .refPag = "03", .monto = "15"}); },
+         {"01=300.00", "03=215.00"}, "515"},
+        {"a posted receipt counts in the balance alone",
+         [](SalesAgreements& t) { t.application({.number = 7, .monto = "120"}); },
+         {"01=300.00", "03=200.00"}, "500"},
+        {"03 taken whole by a pending receipt",
+         [](SalesAgreements& t) { t.application({.number = 7, .headerEstado = "P", .lineEstado = "P", .refPag = "03", .monto = "200"}); },
+         {"01=300.00"}, "300"},
+        {"every instalment taken",
+         [](SalesAgreements& t) {
+             t.application({.number = 7, .headerEstado = "P", .lineEstado = "P", .monto = "300"});
+             t.application({.number = 7, .item = 2, .headerEstado = "P", .lineEstado = "P", .refPag = "03", .monto = "250"});
+         },
+         {}, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM transacciones_cxc");
+        db().execute("DELETE FROM transacciones_cxc_detalle");
+        db().execute("DELETE FROM transacciones_cxc_contable");
+        agreementInvoice();
+        c.arrange(*this);
+        EXPECT_EQ(DocumentOpenBalance(ctx(), "01", "01", "FC", 100), M(c.open));
+        const qint64 before = counter();
+        const qint64 note = CreateSalesAgreementNote(ctx(), "01", "01", "FC", 100);
+        QStringList lines;
+        for (const Row& r : db().rows("SELECT pag_codigo_referencia, dcc_monto FROM transacciones_cxc_detalle "
+                                      "WHERE tdo_codigo = 'NC' AND cxc_codigo = ? ORDER BY dcc_item",
+                                      {note}))
+            lines << r.text("pag_codigo_referencia").trimmed() + "=" + r.money("dcc_monto").toText(2);
+        EXPECT_EQ(lines, c.lines);
+        if (c.lines.isEmpty()) {
+            EXPECT_EQ(note, 0);
+            EXPECT_EQ(counter(), before) << "no number taken";
+            EXPECT_EQ(count("transacciones_cxc"), 0);
+        } else {
+            EXPECT_EQ(Money::fromVariant(db().scalar("SELECT cxc_monto_original FROM transacciones_cxc WHERE "
+                                                     "tdo_codigo = 'NC' AND cxc_codigo = ?",
+                                                     {note})),
+                      M(c.open));
+        }
+    }
 }
 
 QUORBIT_ON_ALL_ENGINES(SalesAgreements);

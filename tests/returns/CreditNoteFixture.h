@@ -82,6 +82,8 @@ protected:
 
     ReturnSaveResult saveCredit()
     {
+        if (state.bAfectaCXC)
+            storeInvoiceBalance();
         Notices notices;
         return SaveReturn(ctx(), CreditNoteKind(), doc, state, QTime(9, 5), notices);
     }

@@ -148,7 +148,7 @@ TEST_P(CreditNote, ASavedCreditNoteWritesNoDrawerReceivableOrRefund)
         EXPECT_EQ(l[0].money("dde_costo_total"), Money());
         EXPECT_EQ(l[0].number("dde_porciento_itbis"), 18);
         EXPECT_EQ(count("cuadre_caja_detalle"), 0);
-        EXPECT_EQ(count("transacciones_cxc"), 0);
+        EXPECT_EQ(count("transacciones_cxc WHERE tdo_codigo <> 'FT'"), 0);
         EXPECT_EQ(counter("RD"), 7);
         db().execute("DELETE FROM devoluciones_ventas");
     }

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Notices.h"
+#include "returns/ReturnInvoice.h"
 #include "returns/ReturnLines.h"
 #include "returns/ReturnSave.h"
 #include "session/SessionRoutinesFixture.h"
@@ -126,15 +127,44 @@ protected:
 
     static void recompute(ReturnDocument& d) { RecomputeReturn(d.lines, ReturnTaxSettings{}, d.totals); }
 
-    // A credit return (type DV02) against the invoice's open balance.
+    // The invoice's receivable stands as the window read it: a row of instalment 01 adds
+    // what state.InvoiceBalance holds beyond what the stored rows give (the save reads
+    // the balance again from them).
+    void storeInvoiceBalance()
+    {
+        const Money stored =
+            ReadInvoiceBalance(ctx(), doc.tdo_codigo_referencia, doc.fac_codigo_referencia, doc.clt_codigo);
+        if (state.InvoiceBalance <= stored)
+            return;
+        const qint64 item = value("SELECT COUNT(*) FROM transacciones_cxc WHERE tdo_codigo = ? AND cxc_codigo = ?",
+                                  {doc.tdo_codigo_referencia, doc.fac_codigo_referencia})
+                                .toLongLong()
+                            + 1;
+        const Money missing = state.InvoiceBalance - stored;
+        insert("transacciones_cxc",
+               {"cia_codigo", "loc_codigo", "tdo_codigo", "cxc_codigo", "cxc_item", "pag_codigo", "clt_codigo",
+                "cxc_monto_original", "cxc_balance", "cxc_estado"},
+               {session.CurrentCompany, session.CurrentLocation, doc.tdo_codigo_referencia, doc.fac_codigo_referencia,
+                item, "01", doc.clt_codigo, missing.toVariant(), missing.toVariant(), "A"});
+    }
+
+    // A credit return (type DV02) against the invoice's open balance: the invoice owes
+    // its net less the advance in one instalment (01).
     void makeCredit()
     {
         doc.tdo_codigo = "DV02";
         state.bAfectaCXC = true;
+        if (!value("SELECT 1 FROM transacciones_cxc WHERE tdo_codigo = 'FT' AND cxc_codigo = 100").isValid())
+            insert("transacciones_cxc",
+                   {"cia_codigo", "loc_codigo", "tdo_codigo", "cxc_codigo", "cxc_item", "pag_codigo", "clt_codigo",
+                    "cxc_monto_original", "cxc_balance", "cxc_estado"},
+                   {"01", "001", "FT", 100, 1, "01", "C1", 1470, 1470, "A"});
     }
 
     ReturnSaveResult save(const ReturnSaveHook& hook = {})
     {
+        if (state.bAfectaCXC)
+            storeInvoiceBalance();
         Notices notices;
         ReturnSaveResult result = SaveReturn(ctx(), SalesReturnKind(), doc, state, QTime(9, 5), notices, hook);
         lastNotices = notices;

@@ -1,6 +1,8 @@
 #include "returns/ReturnSaveFixture.h"
 #include "support/DrawerShiftRows.h"
 
+#include <functional>
+
 using namespace quorbit;
 using namespace quorbit::test;
 
@@ -12,7 +14,7 @@ protected:
     int rowsOfReturns()
     {
         return count("devoluciones_ventas") + count("devoluciones_ventas_detalle") + count("cuadre_caja_detalle")
-               + count("transacciones_cxc") + count("facturas_detalle_contable") + count("proceso_ejecutado");
+               + count("transacciones_cxc WHERE tdo_codigo <> 'FT'") + count("facturas_detalle_contable") + count("proceso_ejecutado");
     }
 
     std::optional<Row> drawerRow(const QString& type, qint64 number)
@@ -23,14 +25,15 @@ protected:
 
 // A new cash return of two units: number 15 of DV01, the invoice's references, NCF,
 // currency and user, its line as recomputed, its e-NCF, the cash given back out of
-// the drawer's shift, and the audit row.
+// the drawer's shift (the net less the invoice's advance of 300.00, which goes back on
+// the refund receipt RD 8), and the audit row.
 TEST_P(ReturnSave, ANewCashReturnIsWrittenWhole)
 {
     const ReturnSaveResult r = save();
     EXPECT_EQ(r.number, 15);
     EXPECT_TRUE(r.inserted);
     EXPECT_EQ(r.ncf, "E340000000010");
-    EXPECT_EQ(r.refundNumber, 0);
+    EXPECT_EQ(r.refundNumber, 8);
     EXPECT_EQ(counter("DV01"), 15);
 
     const Row h = *header("DV01", 15);
@@ -73,14 +76,14 @@ TEST_P(ReturnSave, ANewCashReturnIsWrittenWhole)
 
     const std::optional<Row> cash = drawerRow("DV01", 15);
     ASSERT_TRUE(cash);
-    EXPECT_EQ(cash->money("trs_monto"), Money::parse("1180"));
+    EXPECT_EQ(cash->money("trs_monto"), Money::parse("880"));
     EXPECT_EQ(cash->text("fpa_codigo"), "EFE");
     EXPECT_EQ(cash->text("mon_codigo"), "RD");
     EXPECT_EQ(cash->text("caj_codigo"), "01");
     EXPECT_EQ(cash->text("ccd_turno"), "3");
     EXPECT_EQ(cash->text("trs_hora"), "0905");
     EXPECT_EQ(cash->text("ccd_estado"), "A");
-    EXPECT_EQ(count("transacciones_cxc"), 0);
+    EXPECT_EQ(count("transacciones_cxc"), 1);
 
     EXPECT_EQ(r.journal.size(), 5);
     const std::optional<Row> audit = db().row("SELECT proceso, tdo_codigo, numero FROM proceso_ejecutado");
@@ -92,7 +95,8 @@ TEST_P(ReturnSave, ANewCashReturnIsWrittenWhole)
 }
 
 // A quantity lowered and saved at once, before the line was recomputed, is stored with
-// the amounts of the quantity saved, in the line, the totals and the drawer.
+// the amounts of the quantity saved, in the line, the totals and the drawer (less the
+// invoice's advance).
 TEST_P(ReturnSave, TheSaveStoresWhatItComputes)
 {
     doc.lines[0].quantity = 1;  // the line still shows the tax and net of two units
@@ -103,7 +107,7 @@ TEST_P(ReturnSave, TheSaveStoresWhatItComputes)
     EXPECT_EQ(l[0].money("dde_neto"), Money::parse("590"));
     EXPECT_EQ(header("DV01", r.number)->money("dev_neto"), Money::parse("590"));
     EXPECT_EQ(header("DV01", r.number)->money("dev_costo"), Money::parse("291"));
-    EXPECT_EQ(drawerRow("DV01", r.number)->money("trs_monto"), Money::parse("590"));
+    EXPECT_EQ(drawerRow("DV01", r.number)->money("trs_monto"), Money::parse("290"));
 }
 
 // A return of an invoice whose NCF is of type 44 stores its lines' tax percent as 0.
@@ -235,7 +239,7 @@ TEST_P(ReturnSave, ASavedReturnSavedAgain)
         EXPECT_EQ(h.money("dev_neto"), Money::parse("590"));
         EXPECT_EQ(count("cuadre_caja_detalle"), 1);
         EXPECT_EQ(drawerRow("DV01", 15)->text("ccd_turno"), "3");
-        EXPECT_EQ(drawerRow("DV01", 15)->money("trs_monto"), Money::parse("590"));
+        EXPECT_EQ(drawerRow("DV01", 15)->money("trs_monto"), Money::parse("290"));
     }
     EXPECT_EQ(ncfSequence(), "0000000010") << "no second e-NCF";
     EXPECT_EQ(counter("DV01"), 15);
@@ -288,7 +292,7 @@ TEST_P(ReturnSave, TheRefundOfACreditReturnIsNumberedOnce)
     const Row h = *header("DV02", 5);
     EXPECT_EQ(h.integer("cxc_codigo"), 8);
     EXPECT_EQ(h.text("tdo_codigo_recibo"), "RD");
-    const QList<Row> refund = db().rows("SELECT * FROM transacciones_cxc");
+    const QList<Row> refund = db().rows("SELECT * FROM transacciones_cxc WHERE tdo_codigo <> 'FT'");
     ASSERT_EQ(refund.size(), 1);
     const Row& r = refund[0];
     EXPECT_EQ(r.text("tdo_codigo"), "RD");
@@ -305,6 +309,63 @@ TEST_P(ReturnSave, TheRefundOfACreditReturnIsNumberedOnce)
     EXPECT_EQ(r.money("cxc_balance"), Money::parse("300"));
     EXPECT_EQ(r.text("cxc_estado"), "A");
     EXPECT_EQ(count("cuadre_caja_detalle"), 0);
+}
+
+// A cash return of a sale that took an advance pays out of the drawer only the cash
+// part of what it gives back; the advance goes back on a refund receipt of the type
+// RD, as a credit return's does, numbered on the first save and kept by the next. The
+// advance is the financing breakdown's, or else the advances the sale applied; it is
+// given back once over the sale's returns, and never beyond what a return gives back.
+TEST_P(ReturnSave, ACashReturnGivesTheAdvanceBackOnItsRefund)
+{
+    const auto applyAdvance = [this](double amount) {
+        db().execute("DELETE FROM facturas_desglose");
+        insert("anticipo_aplicado",
+               {"cia_codigo", "loc_codigo", "tdo_codigo", "cxc_codigo", "tdo_codigo_referencia",
+                "cxc_codigo_referencia", "clt_codigo", "ana_monto", "ana_estado"},
+               {"01", "001", "AN", 1, "FT", 100, "C1", amount, "A"});
+    };
+    struct Saved {
+        double quantity;
+        const char* cash;    // out of the drawer; "" for no movement
+        qint64 refund;       // the refund receipt's number, 0 for none
+        const char* refundAmount;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> advance;
+        QList<Saved> returns;  // saved one after the other, each saved twice
+    };
+    const QList<Case> cases{
+        {"the breakdown's advance", [] {}, {{2, "880.00", 8, "300.00"}, {1, "590.00", 0, ""}}},
+        {"an advance applied", [&] { applyAdvance(300); }, {{2, "880.00", 8, "300.00"}, {1, "590.00", 0, ""}}},
+        {"an advance beyond the return", [&] { applyAdvance(800); },
+         {{1, "", 8, "590.00"}, {1, "380.00", 9, "210.00"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"devoluciones_ventas", "devoluciones_ventas_detalle", "cuadre_caja_detalle",
+                                  "transacciones_cxc", "anticipo_aplicado"})
+            db().execute(QStringLiteral("DELETE FROM ") + table);
+        db().execute("UPDATE secuencia_documentos_loc SET tdo_secuencia = ? WHERE tdo_codigo = ?", {7, "RD"});
+        c.advance();
+        for (const Saved& given : c.returns) {
+            doc = returnOf("DV01", given.quantity);
+            const ReturnSaveResult first = save();
+            doc.dev_codigo = first.number;
+            doc.ncf_codigo = first.ncf;
+            const ReturnSaveResult again = save();
+            EXPECT_EQ(first.refundNumber, given.refund);
+            EXPECT_EQ(again.refundNumber, given.refund);
+            const std::optional<Row> cash = drawerRow("DV01", first.number);
+            EXPECT_EQ(cash ? cash->money("trs_monto").toPlainText() : QString(), QString(given.cash));
+            const std::optional<Row> refund =
+                db().row("SELECT * FROM transacciones_cxc WHERE tdo_codigo = ? AND cxc_codigo = ?",
+                         {"RD", given.refund});
+            EXPECT_EQ(refund ? refund->money("cxc_balance").toPlainText() : QString(),
+                      given.refund ? QString(given.refundAmount) : QString());
+        }
+    }
 }
 
 // Without a refund-receipt type the refund has no counter: the save is refused and
@@ -336,7 +397,7 @@ TEST_P(ReturnSave, ATypeOutsideTheDrawerWritesNeitherMovementNorRefund)
         EXPECT_EQ(r.refundNumber, 0);
         EXPECT_EQ(header(c.type, r.number)->text("caj_codigo"), "");
         EXPECT_EQ(count("cuadre_caja_detalle"), 0);
-        EXPECT_EQ(count("transacciones_cxc"), 0);
+        EXPECT_EQ(count("transacciones_cxc WHERE tdo_codigo <> 'FT'"), 0);
     }
     EXPECT_EQ(counter("RD"), 7);
 }

@@ -346,6 +346,32 @@ TEST_P(SampleDatabase, TheInvoiceToReturnIsPostedAndADvReturnTakesAnE34Number)
                                                                       {"tdo_ind_cuadre_caja", "S"},
                                                                       {"tdo_autorizar", "S"}})
         EXPECT_EQ(dv->text(column), value) << column.toStdString();
+    // The cash sales count in the drawer and are returned with DM, which leaves
+    // receivables alone as they do and otherwise takes DV's e-NCF type and accounts.
+    const std::optional<Row> dm = db().row("SELECT * FROM tipos_documentos WHERE cia_codigo = ? AND tdo_codigo = ?",
+                                           {"01", "DM"});
+    ASSERT_TRUE(dm);
+    for (const char* column : {"tdo_tipo", "tdo_ind_ncf", "ncf_codigo", "tdo_ediario_banco", "cat_codigo",
+                               "tdo_ind_cuadre_caja", "tdo_autorizar", "tdo_afecta_existencia", "tdo_entrada_salida"})
+        EXPECT_EQ(dm->text(column), dv->text(column)) << column;
+    for (const char* type : {"DM", "FC", "PV"})
+        EXPECT_EQ(db().scalar("SELECT tdo_afecta_cxc FROM tipos_documentos WHERE cia_codigo = ? AND tdo_codigo = ?",
+                              {"01", type})
+                      .toString(),
+                  "N")
+            << type;
+    for (const char* type : {"FC", "PV"})
+        EXPECT_EQ(db().scalar("SELECT tdo_ind_cuadre_caja FROM tipos_documentos WHERE cia_codigo = ? AND "
+                              "tdo_codigo = ?",
+                              {"01", type})
+                      .toString(),
+                  "S")
+            << type;
+    EXPECT_EQ(db().scalar("SELECT ncf_codigo FROM secuencia_documentos_loc WHERE cia_codigo = ? AND loc_codigo = ? AND "
+                          "tdo_codigo = ?",
+                          {"01", "01", "DM"})
+                  .toString(),
+              "E34");
     // A return and a credit note post at their first print; the counter sale prints on
     // the roll (and on the cash letter layout when shown on screen).
     for (const auto& [type, column, value] : QList<std::tuple<QString, QString, QString>>{

@@ -40,6 +40,10 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
+        // The customer's advance AN-7 that the sales apply, holding more than any of them.
+        db().execute("INSERT INTO transacciones_cxc (cia_codigo, loc_codigo, tdo_codigo, cxc_codigo, cxc_item, "
+                     "cxc_estado, cxc_balance) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                     {"01", "01", "AN", 7, 1, "A", 100000});
         SignInAsSampleCashier(s);
         dm.AttachMainDatabase(db());
         prompt.watch(db());

@@ -26,6 +26,12 @@ void TFProFacturas::buildAdvances()
     m_advancesPanel->invoiceTotal = [this] { return shownInvoiceTotal(); };
     m_advancesPanel->customerCodeCase =
         m_policy.advancesIgnoreCustomerCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    m_advancesPanel->withoutBoxExits = [this](const std::function<void()>& action) {
+        const bool wasInExit = m_inExit;
+        m_inExit = true;
+        action();
+        m_inExit = wasInExit;
+    };
     m_orderPanel = new OrderNumbersPanel(m_dm.prompt(), this);
     m_orderPanel->changed = [this] { readControls(); };
 

@@ -7,6 +7,7 @@
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
 #include "platform/ui/RuleGrid.h"
+#include "sales/ui/AdvancesPanel.h"
 #include "sales/ui/ItemGridPanel.h"
 #include "session/DataModule.h"
 #include "session/ModuleParameters.h"
@@ -29,10 +30,10 @@ void TFProFacturas::buildSave()
 
 void TFProFacturas::btnGrabarClick()
 {
-    // What a clerk typed into the grid is read before anything shows the document
-    // again; then the document type and receipt type are checked as when their boxes
-    // are left.
-    if (!m_itemsPanel->typedCellsRead())
+    // What a clerk typed into the item grid and the advances grid is read before
+    // anything shows the document again; then the document type and receipt type are
+    // checked as when their boxes are left.
+    if (!m_itemsPanel->typedCellsRead() || !m_advancesPanel->typedCellsRead())
         return;
     if (!editTdo_codigoExit() || !editncf_codigoExit())
         return;

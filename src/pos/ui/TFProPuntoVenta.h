@@ -253,7 +253,8 @@ private:
     void buildPaymentPanel();
     // The window is being destroyed: the payment panel's handlers stop listening.
     void detachPaymentPanel();
-    void showPaymentPanel(const QList<PaymentItem>& rows);
+    // The payment panel asks for `amountDue`, the sale less the advances applied.
+    void showPaymentPanel(const QList<PaymentItem>& rows, const Money& amountDue);
     void clearPaymentPanel();
     // Redraws the grid from m_sale.payment; no cell rule runs.
     void drawPaymentGrid();

@@ -214,12 +214,12 @@ void TFProPuntoVenta::showPaymentAmounts()
     m_edits.value(QStringLiteral("editpendiente"))->setText(AmountText(p.pending));
 }
 
-void TFProPuntoVenta::showPaymentPanel(const QList<PaymentItem>& rows)
+void TFProPuntoVenta::showPaymentPanel(const QList<PaymentItem>& rows, const Money& amountDue)
 {
     PosPaymentPanel& p = m_sale.payment;
     p.rows = rows;
-    p.invoiceAmount = m_sale.totals.total;
-    p.received = m_sale.totals.total;
+    p.invoiceAmount = amountDue;
+    p.received = amountDue;
     p.change = Money();
     RecomputePending(m_dm.context(), m_sale);
     sgDesglose->moveCursor(-1, -1);

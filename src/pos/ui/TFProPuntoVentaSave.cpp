@@ -31,7 +31,7 @@ PosSaveResult TFProPuntoVenta::saveOnScreen()
 
     const PosSaveResult result = SavePosSale(m_dm.context(), m_sale, m_state);
     if (result.paymentPanelShown) {
-        showPaymentPanel(result.panelRows);
+        showPaymentPanel(result.panelRows, result.amountDue);
         return result;
     }
     if (!result.saved)

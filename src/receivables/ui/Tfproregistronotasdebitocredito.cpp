@@ -1,4 +1,5 @@
 #include "receivables/ui/Tfproregistronotasdebitocredito.h"
+#include "cash/DrawerMovements.h"
 
 #include "output/ui/TFrameSolicitudReImpresion.h"
 #include "platform/ActionHandler.h"
@@ -216,8 +217,7 @@ void Tfproregistronotasdebitocredito::FormCreate()
         const SessionContext ctx = m_dm.context();
         m_panel->setText(QStringLiteral("editcxc_fecha"), ServerDate(ctx));
         m_panel->setText(QStringLiteral("editmon_codigo"), m_dm.session().CompanyCurrency);
-        if (const std::optional<Row> billing = OpenModuleParameters(ctx, QStringLiteral("FAC")))
-            lsFpa = billing->text(QStringLiteral("par_fpa_codigo")).trimmed();
+        lsFpa = CompanyCashForm(ctx);
         if (const std::optional<Row> receivable = OpenModuleParameters(ctx, QStringLiteral("CXC")))
             m_typeHint = receivable->text(QStringLiteral("tdo_nc_nd")).trimmed();
     });

@@ -1,4 +1,5 @@
 #include "returns/ui/TFProDevoluciones.h"
+#include "cash/DrawerMovements.h"
 
 #include "ecf/ui/EcfRejectionPanel.h"
 #include "output/FiscalPrinterLine.h"
@@ -308,10 +309,9 @@ void TFProDevoluciones::FormCreate()
         m_state.bAfectaCXC = false;
         m_state.LocationIssuesNcf = s.LocationIssuesNcf;
         setText(QStringLiteral("editdev_fecha"), ServerDate(ctx));
-        if (const std::optional<Row> billing = OpenModuleParameters(ctx, QStringLiteral("FAC"))) {
+        if (const std::optional<Row> billing = OpenModuleParameters(ctx, QStringLiteral("FAC")))
             m_state.UsesDeliveryNotes = billing->text(QStringLiteral("par_utiliza_conduces")).trimmed();
-            m_state.DrawerPaymentMethod = billing->text(QStringLiteral("par_fpa_codigo")).trimmed();
-        }
+        m_state.DrawerPaymentMethod = CompanyCashForm(ctx);
         m_state.TypeCountsInDrawer = QStringLiteral("N");
     });
     m_totals->clear();

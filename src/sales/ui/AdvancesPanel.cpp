@@ -3,10 +3,12 @@
 #include "sales/InvoiceAdvances.h"
 #include "platform/Prompt.h"
 #include "platform/ActionHandler.h"
+#include "platform/TypedNumber.h"
 #include "platform/ui/RuleGrid.h"
 #include "session/DataModule.h"
 
 #include <QHeaderView>
+#include <QPointer>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -33,13 +35,15 @@ QHeaderView* NewCaptionBar(const QString& name, const QStringList& texts, QWidge
     return bar;
 }
 
-// An amount typed or shown in a cell; 0 when the text holds none.
-Money CellAmount(const QString& text)
+// The amount a cell holds, read the one strict way a typed number is read (a blank
+// is 0); nothing when the text is no amount or beyond an amount's range. Such a text
+// is never read as another amount: the cell's leave and "Grabar" refuse it.
+std::optional<Money> CellAmount(const QString& text)
 {
     try {
-        return Money::fromText(text.trimmed()).value_or(Money());
+        return TypedAmountIfNumber(text);
     } catch (const UserError&) {
-        return Money();
+        return std::nullopt;
     }
 }
 
@@ -165,8 +169,11 @@ QList<AppliedAdvance> AdvancesPanel::advancesOnGrid() const
         advance.loc_codigo = m_grid->cell(r, AdvLocation).trimmed();
         advance.tdo_codigo = m_grid->cell(r, AdvType).trimmed();
         advance.cxc_codigo = m_grid->cell(r, AdvNumber).trimmed().toLongLong();
-        advance.amount = CellAmount(m_grid->cell(r, AdvAmount));
-        advance.maximum = CellAmount(m_grid->cell(r, AdvMaximum));
+        // A cell that holds no amount leaves the row's figure as the document holds it,
+        // as a refused line of the item grid is left.
+        const AppliedAdvance held = m_doc.advances.value(r);
+        advance.amount = CellAmount(m_grid->cell(r, AdvAmount)).value_or(held.amount);
+        advance.maximum = CellAmount(m_grid->cell(r, AdvMaximum)).value_or(held.maximum);
         advances << advance;
     }
     return advances;
@@ -175,10 +182,47 @@ QList<AppliedAdvance> AdvancesPanel::advancesOnGrid() const
 QList<Money> AdvancesPanel::appliedAmounts() const
 {
     QList<Money> amounts;
-    // A cell that holds no amount applies nothing; one out of range throws UserError.
-    for (int r = 0; r < m_grid->rowCount(); ++r)
-        amounts << Money::fromText(m_grid->cell(r, AdvAmount).trimmed()).value_or(Money());
+    for (const AppliedAdvance& advance : advancesOnGrid())
+        amounts << advance.amount;
     return amounts;
+}
+
+bool AdvancesPanel::typedCellsRead()
+{
+    const QPointer<AdvancesPanel> alive(this);
+    m_grid->commitEditor();
+    runReadScreen();
+    const Money invoice = total();
+    for (int row = 0; row < m_grid->rowCount(); ++row) {
+        const QString number = m_grid->cell(row, AdvNumber);
+        const QString amount = m_grid->cell(row, AdvAmount);
+        // A row without an amount applies nothing.
+        if (amount.trimmed().isEmpty())
+            continue;
+        // The row is read as leaving its number, then its amount, reads it: the
+        // document's figure again, and the amount typed against it. The checks work on
+        // a copy: what the grid shows stays as typed.
+        QList<AppliedAdvance> advances = m_doc.advances;
+        const ActionResult read = RunAction(m_dm.prompt(), [&] {
+            CheckAdvanceNumberLeave(m_dm.context(), m_doc.clt_codigo, advances, row, number, invoice,
+                                    customerCodeCase);
+            CheckAdvanceAmountLeave(advances, row, amount, invoice);
+        });
+        if (read)
+            continue;
+        if (alive) {
+            setGridVisible(true);
+            m_grid->moveCursor(row, ColumnOfRefusal(read.focus).value_or(AdvAmount));
+            // Without running the exit of the box the cursor was in.
+            const auto intoGrid = [this] { m_grid->setFocus(Qt::OtherFocusReason); };
+            if (withoutBoxExits)
+                withoutBoxExits(intoGrid);
+            else
+                intoGrid();
+        }
+        return false;
+    }
+    return true;
 }
 
 void AdvancesPanel::readAdvances() { m_doc.advances = advancesOnGrid(); }
@@ -264,7 +308,7 @@ bool AdvancesPanel::leaveCell(int column, int row)
             break;
         case AdvNumber:
             CheckAdvanceNumberLeave(m_dm.context(), m_doc.clt_codigo, m_doc.advances, row, typed, invoice,
-                                    customerCodeCase);
+                                    customerCodeCase, m_doc.loadedKey.tdo_codigo, m_doc.loadedKey.fac_codigo);
             break;
         case AdvAmount:
             CheckAdvanceAmountLeave(m_doc.advances, row, typed, invoice);

@@ -33,6 +33,12 @@ public:
     void readAdvances();
     // The amounts applied, by row as the grid shows them.
     QList<Money> appliedAmounts() const;
+    // Whether every row of the grid reads as its cells' leaves read it: the number
+    // names an advance of the customer that holds a balance, the amount is a number
+    // above 0 and not above what that advance holds. Else the first row that does not
+    // is refused with the cell's message, the grid shown and the cursor in the cell:
+    // a save never takes an advance whose typed amount was not read.
+    bool typedCellsRead();
 
     // "Anticipo": shows the grid and its captions and proposes the first row; refused
     // while the invoice total is 0 or less.
@@ -60,6 +66,9 @@ public:
     std::function<Money()> invoiceTotal;
     // How an advance document's customer is compared with the document's (trimmed).
     Qt::CaseSensitivity customerCodeCase = Qt::CaseSensitive;
+    // Runs `action` (the cursor put back into the grid) without the exits of the
+    // screen's boxes; `action` alone when unset.
+    std::function<void(const std::function<void()>& action)> withoutBoxExits;
 
 private:
     QList<AppliedAdvance> advancesOnGrid() const;

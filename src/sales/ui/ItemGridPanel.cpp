@@ -334,7 +334,7 @@ bool ItemGridPanel::leaveCell(int column, int row)
     const SessionContext ctx = m_dm.context();
     RefusalFocus focus;
     std::optional<RuleGrid::RuleScope> rule(std::in_place, *m_grid);
-    const ActionResult passed = RunAction(m_dm.prompt(), [&] {
+    const auto rules = [&] {
         if (m_policy.rules && m_policy.rules->leaveCell) {
             focus.column = documentCellLeave(row, column);
             return;
@@ -365,6 +365,14 @@ bool ItemGridPanel::leaveCell(int column, int row)
         default:
             break;
         }
+    };
+    const ActionResult passed = RunAction(m_dm.prompt(), [&] {
+        // A number cell's figure must leave a line that can be computed: the line is
+        // computed with it before the cell's rules and again with what they set, and a
+        // figure it cannot hold is refused here, in the cell, where it can be corrected.
+        lineFiguresInRange(row, column);
+        rules();
+        lineFiguresInRange(row, column);
     });
     if (!passed) {
         const RefusalFocus refused = FocusOfRefusal(m_layout, passed.focus);
@@ -385,6 +393,13 @@ bool ItemGridPanel::leaveCell(int column, int row)
     }
     // A rule that names a cell puts the cursor there instead of where it was going.
     return m_grid->endLeaveRule(row, column, focus.column, passed);
+}
+
+void ItemGridPanel::lineFiguresInRange(int row, int column) const
+{
+    if (!TakesTypedNumber(m_layout, column) || row < 0 || row >= m_doc.lines.size())
+        return;
+    CheckLineFiguresInRange(m_doc, m_doc.lines.at(row), LineFieldFocus(m_layout.fieldAt(column)), m_policy);
 }
 
 void ItemGridPanel::checkPriceEntryLeave(int row, int column)
@@ -768,6 +783,19 @@ bool ItemGridPanel::typedCellsRead()
             }
             return false;
         }
+    // Every number reads: each line must hold what its numbers give, else the cursor
+    // goes to its quantity, where the clerk corrects it.
+    readLines();
+    const std::optional<int> quantity = m_layout.columnOf(LineField::Quantity);
+    for (int row = 0; quantity && row < m_grid->rowCount(); ++row) {
+        if (RunAction(m_dm.prompt(), [&] { lineFiguresInRange(row, *quantity); }))
+            continue;
+        if (alive && m_grid->isVisible()) {
+            m_grid->moveCursor(row, *quantity);
+            returnIntoGrid();
+        }
+        return false;
+    }
     return true;
 }
 

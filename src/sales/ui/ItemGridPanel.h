@@ -84,7 +84,9 @@ public:
     void enterFromHeader();
     // Whether every cell where a clerk types a number holds one. Else the first that
     // does not is refused with the reader's message and the cursor goes into it: a
-    // save never takes a row whose typed text was not read.
+    // save never takes a row whose typed text was not read. A line whose numbers give
+    // figures beyond what it can hold is refused the same way, the cursor in its
+    // quantity.
     bool typedCellsRead();
 
     // ---- Hooks of the placing screen
@@ -129,6 +131,9 @@ private:
     // text is refused with the reader's message, the cursor staying in the cell and the
     // row keeping its line. True for any other cell.
     bool typedNumberReads(int row, int column);
+    // Refuses, with the cell (row, column) as its focus, a figure of that number cell
+    // that leaves the row's line beyond what its amounts can hold.
+    void lineFiguresInRange(int row, int column) const;
     // The text of a field's cell in a row (empty when the layout does not show it),
     // and writing it (nothing when not shown).
     QString fieldCell(int row, LineField field) const;

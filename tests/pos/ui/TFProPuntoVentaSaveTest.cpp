@@ -463,6 +463,72 @@ TEST_P(PointOfSaleSave, F6SavesPostsKicksTheDrawerAndClearsTheScreen)
     EXPECT_TRUE(button(w.get(), "btnGrabar")->isEnabled());
 }
 
+// An advance applied to the sale: "Grabar" opens the panel asking for the sale less
+// the advance, and "Aceptar" stores the payment rows with the sale's whole net and
+// books in the drawer what the cashier collected. An advance that pays the sale whole
+// opens no panel: "Grabar" saves it, with no drawer movement.
+TEST_P(PointOfSaleSave, ThePaymentPanelAsksForTheSaleLessTheAdvancesApplied)
+{
+    struct Case {
+        const char* name;
+        const char* customer;
+        int balance;       // of the customer's advance AN
+        bool wholly;       // the advance pays the whole sale
+    };
+    const Case cases[] = {{"part of the sale", "3", 100, false}, {"the whole sale", "2", 100000, true}};
+    qint64 advanceNumber = 90;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++advanceNumber;
+        Row advance;
+        for (const auto& [column, value] : QList<std::pair<QString, QVariant>>{
+                 {"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "AN"}, {"cxc_codigo", advanceNumber},
+                 {"cxc_item", 1}, {"clt_codigo", c.customer}, {"cxc_monto_original", c.balance},
+                 {"cxc_balance", c.balance}, {"cxc_estado", "A"}})
+            advance.insert(column, value);
+        db().insert(BaseTable("transacciones_cxc"), advance);
+        auto w = open();
+        TypeAndLeave(edit(w.get(), "editclt_codigo"), c.customer);
+        ringUp(w.get(), "0001");
+        w->getAnticipoCliente();
+        ASSERT_EQ(w->sale().advances.size(), 1) << prompt.shown.join(" | ").toStdString();
+        const Money net = w->sale().totals.total;
+        const Money applied = c.wholly ? net : M("100");
+        const Money due = net - applied;
+        prompt.clear();
+
+        button(w.get(), "btnGrabar")->click();
+
+        if (!c.wholly) {
+            ASSERT_TRUE(panel(w.get())->isVisible());
+            EXPECT_EQ(count("facturas"), 0);
+            EXPECT_EQ(edit(w.get(), "EditMontoFactura")->text(), due.toText(2));
+            EXPECT_EQ(edit(w.get(), "editValorPagado")->text(), due.toText(2));
+            EXPECT_EQ(edit(w.get(), "editpendiente")->text(), "0.00");
+            QTableWidget* g = payments(w.get());
+            EXPECT_EQ(QStringList({cell(g, 0, 0), cell(g, 0, 2)}), QStringList({"EF", due.toText(2)}));
+            TypeAndLeave(edit(w.get(), "editValorPagado"), due.toPlainText(2));
+            EXPECT_EQ(prompt.shown, QStringList()) << "the amount due is received whole";
+            QTest::keyClick(panelButton(w.get(), "btnAceptar"), Qt::Key_Return);
+        }
+
+        EXPECT_EQ(prompt.shown, QStringList());
+        EXPECT_FALSE(panel(w.get())->isVisible());
+        const QString number = edit(w.get(), "editfac_codigo")->text();
+        ASSERT_FALSE(number.isEmpty());
+        EXPECT_EQ(Money::fromVariant(db().scalar("SELECT SUM(fpa_monto) FROM facturas_formas_pago WHERE tdo_codigo = ? "
+                                                 "AND fac_codigo = ?",
+                                                 {"FC", number})),
+                  net);
+        QStringList movements;
+        for (const Row& m : db().rows("SELECT fpa_codigo, trs_monto FROM cuadre_caja_detalle WHERE tdo_codigo = ? AND "
+                                      "trs_numero = ? ORDER BY ccd_item",
+                                      {"FC", number}))
+            movements << m.text("fpa_codigo") + " " + m.money("trs_monto").toText(2);
+        EXPECT_EQ(movements, c.wholly ? QStringList() : QStringList{"EF " + due.toText(2)});
+    }
+}
+
 // A credit sale on instalments: "Desglose" opens the financing dialog, whose
 // "Aceptar" saves the sale with its breakdown, its down-payment receipt and the
 // customer's advance.

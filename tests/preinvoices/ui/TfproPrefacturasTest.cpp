@@ -505,6 +505,48 @@ TEST_P(PreInvoiceWindow, GrabarRefusesAGridCellThatHoldsNoNumber)
     EXPECT_EQ(count("SELECT COUNT(*) FROM prefacturas"), 0);
 }
 
+// A number cell's leave computes its line with the figure typed: a quantity, price or
+// discount the line cannot hold (thirteen nines on a line of 100 at 118.00, or
+// eighteen nines, beyond an amount alone) is refused at that cell, again on each
+// leave, and the corrected figure is taken.
+TEST_P(PreInvoiceWindow, ANumberCellRefusesAFigureItsLineCannotHold)
+{
+    const struct {
+        const char* heading;
+        const char* corrected;
+    } cases[] = {{"Cantidad", "2"}, {"Precio", "118"}, {"%D.", "0"}};
+    for (const auto& c : cases) {
+        for (const char* typed : {"9999999999999", "999999999999999999"}) {
+            SCOPED_TRACE(std::string(c.heading) + " " + typed);
+            open();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+            typeBox("editClt_Codigo", "2", &TfproPrefacturas::editClt_CodigoExit);
+            typeBox("editCpa_Codigo", "30", &TfproPrefacturas::editCpa_CodigoExit);
+            typeLine("0010", "100", "118");
+            int at = -1;
+            for (int col = 0; col < grid->columnCount(); ++col)
+                if (grid->horizontalHeaderItem(col) && grid->horizontalHeaderItem(col)->text() == c.heading)
+                    at = col;
+            ASSERT_GE(at, 0);
+            grid->setFocus();
+            grid->moveCursor(0, at);
+            grid->setCell(0, at, typed);
+            for (int leave = 0; leave < 2; ++leave) {
+                prompt.clear();
+                QTest::keyClick(grid, Qt::Key_Tab);
+                EXPECT_EQ(prompt.shown, QStringList{"Monto fuera de rango."});
+                EXPECT_EQ(std::pair(grid->currentRow(), grid->currentColumn()), std::pair(0, at));
+            }
+            grid->setCell(0, at, c.corrected);
+            prompt.clear();
+            QTest::keyClick(grid, Qt::Key_Tab);
+            EXPECT_EQ(prompt.shown, QStringList()) << prompt.shown.join(" | ").toStdString();
+            EXPECT_NE(std::pair(grid->currentRow(), grid->currentColumn()), std::pair(0, at));
+            w.reset();
+        }
+    }
+}
+
 // The orders panel asks before emptying typed orders; "DELIVERY" with "Si" sends
 // every line out by delivery note, "No" unticks it.
 TEST_P(PreInvoiceWindow, OrdersAndDelivery)

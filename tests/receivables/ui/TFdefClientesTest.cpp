@@ -393,6 +393,9 @@ TEST_P(CustomerWindow, ANumberBoxRefusesATypoNamingItsCaption)
         {"DBEdit38", "1,00", "El valor «1,00» de \"Limite Credito\" no es un número."},
         {"DBEdit38", "1e5", "El valor «1e5» de \"Limite Credito\" no es un número."},
         {"DBEdit36", "10%", "El valor «10%» de \"Porciento Descuento\" no es un número."},
+        // A number its column cannot hold: refused at the box, never stored.
+        {"DBEdit38", "99999999999999999999999999", "Monto fuera de rango."},
+        {"DBEdit36", "99999999999999999999999999", "Monto fuera de rango."},
     };
     const QString limit = db().scalar("SELECT clt_limite_credito FROM clientes WHERE cia_codigo = '01' AND "
                                       "clt_codigo = '2'").toString();
@@ -414,6 +417,23 @@ TEST_P(CustomerWindow, ANumberBoxRefusesATypoNamingItsCaption)
     EXPECT_EQ(db().scalar("SELECT clt_limite_credito FROM clientes WHERE cia_codigo = '01' AND clt_codigo = '2'")
                   .toString(),
               limit);
+
+    // After a refusal the corrected figure is taken.
+    ASSERT_TRUE(window->openCliente("2"));
+    showPage("Otras Informaciones");
+    type("DBEdit38", "99999999999999999999999999");
+    prompt.clear();
+    QTest::keyClick(edit("DBEdit38"), Qt::Key_Tab);
+    EXPECT_EQ(prompt.shown, QStringList{"Monto fuera de rango."});
+    type("DBEdit38", "1,500.00");
+    prompt.clear();
+    QTest::keyClick(edit("DBEdit38"), Qt::Key_Tab);
+    navigator.click(Button::Post);
+    EXPECT_TRUE(prompt.shown.isEmpty()) << prompt.shown.join('|').toStdString();
+    EXPECT_FALSE(window->customers().isEditing());
+    EXPECT_EQ(db().scalar("SELECT clt_limite_credito FROM clientes WHERE cia_codigo = '01' AND clt_codigo = '2'")
+                  .toDouble(),
+              1500.0);
 }
 
 QUORBIT_ON_ALL_ENGINES(CustomerWindow);

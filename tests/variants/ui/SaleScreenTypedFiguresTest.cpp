@@ -1,0 +1,268 @@
+#include "variants/ui/InterestTransparentScreenPolicy.h"
+#include "variants/ui/TransportVehicleScreenPolicy.h"
+
+#include "invoicing/ui/InvoiceScreenPolicy.h"
+#include "invoicing/ui/TFProFacturas.h"
+#include "platform/ui/RuleGrid.h"
+#include "schema/BaseSchema.h"
+#include "session/DataModule.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+using namespace quorbit;
+using namespace quorbit::test;
+
+namespace {
+
+// The three invoice screens: "Facturas", "Registro de Facturas - TI" and the
+// transport-vehicle invoice, each the invoice screen built with its policy.
+struct Screen {
+    const char* name;
+    std::function<InvoiceScreenPolicy(Tfdatamodulo&)> policy;
+};
+
+const Screen kScreens[] = {
+    {"standard", [](Tfdatamodulo&) { return StandardInvoiceScreenPolicy(); }},
+    {"interest-transparent", [](Tfdatamodulo& dm) { return InterestTransparentScreenPolicy(dm); }},
+    {"transport-vehicle", [](Tfdatamodulo& dm) { return TransportVehicleScreenPolicy(dm); }},
+};
+
+// The sample (FC a cash invoice, the default type; customer 3 buys for cash; article
+// 0001 at 250.00 plus 18 % ITBIS) with AN 3 of 500.00 of customer 3 at location 01,
+// posted. The session's user may change prices.
+class SaleScreenTypedFigures : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        s.CurrentCompany = "01";
+        s.CurrentLocation = "01";
+        s.CurrentInventoryType = "01";
+        s.CompanyCurrency = "DOP";
+        s.CompanyTaxRate = 18;
+        s.LocationIssuesNcf = true;
+        dm.AttachMainDatabase(db());
+        prompt.watch(db());
+        db().execute("UPDATE localidades SET par_loc_ecf = ? WHERE cia_codigo = ?", {"N", "01"});
+        db().insert(BaseTable("transacciones_cxc"),
+                    Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "AN"}, {"cxc_codigo", 3},
+                        {"cxc_item", 1}, {"clt_codigo", "3"}, {"cxc_estado", "A"},
+                        {"cxc_balance", 500}});
+        db().execute("UPDATE articulos_almacen SET ara_existencia = ?", {100000});
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(prompt.shownInTransaction, QStringList());
+        prompt.unwatch(db());
+        DatabaseTest::TearDown();
+    }
+
+    std::unique_ptr<TFProFacturas> open(const Screen& screen)
+    {
+        auto w = std::make_unique<TFProFacturas>(dm, screen.policy(dm));
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        grid = w->findChild<RuleGrid*>("sgDetalle");
+        advances = w->findChild<RuleGrid*>("sgAnticipo");
+        prompt.clear();
+        return w;
+    }
+    static QLineEdit* edit(QWidget* w, const char* name) { return w->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    int column(const QString& heading) const
+    {
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->horizontalHeaderItem(c) && grid->horizontalHeaderItem(c)->text() == heading)
+                return c;
+        return -1;
+    }
+    static void setText(QTableWidget* table, int row, int column, const QString& text)
+    {
+        QTableWidgetItem* item = table->item(row, column);
+        if (!item)
+            table->setItem(row, column, item = new QTableWidgetItem);
+        item->setText(text);
+    }
+    // Types the text into the current cell and presses Enter.
+    static void typeAndEnter(QTableWidget* table, const QString& text)
+    {
+        setText(table, table->currentRow(), table->currentColumn(), text);
+        QTest::keyClick(table, Qt::Key_Return);
+    }
+    // The cash sale of customer 3: 0001 typed on the first row, the quantity given.
+    void sale(TFProFacturas* w, const QString& quantity)
+    {
+        edit(w, "editclt_codigo")->setText("3");
+        ASSERT_TRUE(w->editclt_codigoExit()) << shown();
+        grid->setFocus();
+        QCoreApplication::processEvents();
+        grid->setCurrentCell(0, 0);
+        typeAndEnter(grid, "01");
+        ASSERT_EQ(grid->currentColumn(), column(QString::fromUtf8("Artículo"))) << shown();
+        typeAndEnter(grid, "0001");
+        ASSERT_EQ(grid->currentColumn(), column("Cantidad")) << shown();
+        typeAndEnter(grid, quantity);
+        // Enter walks the rest of the row to the next one.
+        for (int i = 0; i < 6 && grid->currentRow() == 0; ++i)
+            QTest::keyClick(grid, Qt::Key_Return);
+        ASSERT_EQ(grid->currentRow(), 1) << shown();
+        prompt.clear();
+    }
+    qint64 count(const QString& sql, const QVariantList& values = {}) { return db().scalar(sql, values).toLongLong(); }
+    std::string shown() const { return prompt.shown.join(" | ").toStdString(); }
+    std::pair<int, int> cursor(QTableWidget* table) const { return {table->currentRow(), table->currentColumn()}; }
+
+    Session s;
+    Tfdatamodulo dm{s, prompt};
+    RuleGrid* grid = nullptr;
+    RuleGrid* advances = nullptr;
+};
+
+// "Grabar" reads the advances grid first, with the one reader of typed numbers and the
+// bound of the amount cell: a text that is no amount, one above what the advance
+// holds (typed, refused at Enter, the grid left with Escape) is refused with the
+// cell's message, the grid shown with the cursor in the amount, nothing written and
+// the advance untouched; an amount in its form is saved as typed.
+TEST_P(SaleScreenTypedFigures, GrabarReadsTheAdvancesGridFirst)
+{
+    const QString notValid = QStringLiteral("Monto no valido.");
+    const QString aboveBalance = QStringLiteral("Este monto no puede ser mayor que el balance pendiente del documento.");
+    const struct {
+        const char* typed;
+        QString refusal;  // none: saved
+        const char* saved;
+    } cases[] = {
+        {"100,50", notValid, nullptr},
+        {"600", aboveBalance, nullptr},
+        {"1e5", notValid, nullptr},
+        {"abc", notValid, nullptr},
+        {"1,500.00", aboveBalance, nullptr},
+        {"250", QString(), "250"},
+        {"250.00", QString(), "250"},
+    };
+    for (const Screen& screen : kScreens) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(screen.name) + " " + c.typed);
+            const qint64 before = count("SELECT COUNT(*) FROM facturas");
+            auto w = open(screen);
+            sale(w.get(), "4");
+            ASSERT_EQ(grid->item(0, column("Total")) ? grid->item(0, column("Total"))->text() : QString(),
+                      "1,180.00")
+                << shown();
+            w->btnAnticipoClick();
+            ASSERT_TRUE(advances->isVisible()) << shown();
+            advances->setCurrentCell(0, 2);
+            typeAndEnter(advances, "3");
+            ASSERT_EQ(advances->item(0, 3)->text(), "500.00") << shown();
+            ASSERT_EQ(cursor(advances), std::pair(0, 3));
+            typeAndEnter(advances, QString::fromLatin1(c.typed));
+            QTest::keyClick(advances, Qt::Key_Escape);
+            ASSERT_FALSE(advances->isVisible());
+            prompt.clear();
+            // The invoice's total is not the advance's: the save asks whether to go on.
+            if (c.refusal.isEmpty())
+                prompt.queueAnswer(true);
+
+            w->findChild<QPushButton*>("btnGrabar")->click();
+            QCoreApplication::processEvents();
+            if (!c.refusal.isEmpty()) {
+                EXPECT_EQ(prompt.shown, QStringList{c.refusal});
+                EXPECT_TRUE(advances->isVisible());
+                EXPECT_EQ(cursor(advances), std::pair(0, 3));
+                EXPECT_TRUE(advances->hasFocus());
+                EXPECT_EQ(advances->item(0, 3)->text(), QString::fromLatin1(c.typed)) << "the text stays as typed";
+                EXPECT_EQ(count("SELECT COUNT(*) FROM facturas"), before);
+                EXPECT_EQ(count("SELECT COUNT(*) FROM anticipo_aplicado"), 0);
+            } else {
+                EXPECT_EQ(prompt.shown.value(prompt.shown.size() - 1), "Proceso terminado satisfactoriamente.")
+                    << shown();
+                EXPECT_EQ(count("SELECT COUNT(*) FROM facturas"), before + 1);
+                const auto applied = db().row("SELECT SUM(ana_monto) AS m, COUNT(*) AS n FROM anticipo_aplicado "
+                                              "WHERE cxc_codigo = ?",
+                                              {3});
+                ASSERT_TRUE(applied);
+                EXPECT_EQ(applied->money("m"), Money::parse(QString::fromLatin1(c.saved)));
+                EXPECT_EQ(applied->integer("n"), 1);
+                // The next case starts from the advance whole and the customer without
+                // a pending invoice.
+                db().execute("DELETE FROM anticipo_aplicado");
+                db().execute("UPDATE facturas SET clt_codigo = ? WHERE clt_codigo = ?", {"1", "3"});
+            }
+            EXPECT_EQ(db().scalar("SELECT cxc_balance FROM transacciones_cxc WHERE tdo_codigo = ? AND cxc_codigo = ?",
+                                  {"AN", 3})
+                          .toDouble(),
+                      500.0);
+            w->close();
+        }
+    }
+}
+
+// A number cell's leave computes its line with the figure typed: a figure the line
+// cannot hold (a quantity of thirteen nines at 250.00, a price of thirteen nines on
+// 100 units, a discount of thirteen nines) is refused at that cell, as one beyond
+// an amount's own range is (eighteen nines); the cursor stays and the corrected
+// figure is taken, the line computed with it.
+TEST_P(SaleScreenTypedFigures, ANumberCellRefusesAFigureItsLineCannotHold)
+{
+    const QString thirteen = QStringLiteral("9999999999999");
+    const QString eighteen = QStringLiteral("999999999999999999");
+    const struct {
+        const char* heading;
+        const char* quantity;  // of the line the figure is typed on
+        QString corrected;
+        const char* total;     // of the line once corrected
+    } cases[] = {
+        {"Cantidad", "1", "2", "590.00"},
+        {"Precio", "100", "250.00", "29,500.00"},
+        {"%Des", "100", "0", "29,500.00"},
+    };
+    for (const Screen& screen : kScreens) {
+        for (const auto& c : cases) {
+            for (const QString& typed : {thirteen, eighteen}) {
+                SCOPED_TRACE(std::string(screen.name) + " " + c.heading + " " + typed.toStdString());
+                auto w = open(screen);
+                sale(w.get(), QString::fromLatin1(c.quantity));
+                // The price typed on the interest-transparent screen is the one without
+                // interest.
+                int at = column(QString::fromLatin1(c.heading));
+                if (QLatin1String(c.heading) == QLatin1String("Precio") && column("Precio S.I.") >= 0)
+                    at = column("Precio S.I.");
+                ASSERT_GE(at, 0);
+                grid->setFocus();
+                grid->moveCursor(0, at);
+                setText(grid, 0, at, typed);
+                prompt.clear();
+                QTest::keyClick(grid, Qt::Key_Tab);
+                EXPECT_EQ(prompt.shown, QStringList{"Monto fuera de rango."});
+                EXPECT_EQ(cursor(grid), std::pair(0, at));
+
+                // Leaving again the same way is refused the same way; the corrected
+                // figure is taken.
+                prompt.clear();
+                QTest::keyClick(grid, Qt::Key_Tab);
+                EXPECT_EQ(prompt.shown, QStringList{"Monto fuera de rango."});
+                EXPECT_EQ(cursor(grid), std::pair(0, at));
+                setText(grid, 0, at, c.corrected);
+                prompt.clear();
+                QTest::keyClick(grid, Qt::Key_Tab);
+                EXPECT_EQ(prompt.shown, QStringList()) << shown();
+                EXPECT_NE(cursor(grid), std::pair(0, at));
+                w->Recalcular(false);
+                EXPECT_EQ(grid->item(0, column("Total"))->text(), c.total);
+                w->close();
+            }
+        }
+    }
+}
+
+QUORBIT_ON_ALL_ENGINES(SaleScreenTypedFigures);
+
+}  // namespace
