@@ -148,11 +148,11 @@ void CheckQueuedReceiptStillOwed(SessionContext ctx, const Receipt& queued)
     for (const ReceiptLine& line : queued.lines) {
         if (line.pag_codigo.trimmed().isEmpty())
             continue;
-        CheckInstalmentHasBalance(InstalmentOwedNow(ctx, line.tdo_codigo, line.cxc_codigo.trimmed().toLongLong(),
-                                                    line.pag_codigo, QString(), 0));
         takes << InstalmentTake{line.tdo_codigo, line.cxc_codigo, line.pag_codigo,
                                 line.capital + line.capitalDiscount};
     }
+    for (const Money& owed : InstalmentsOwedNow(ctx, takes, QString(), 0))
+        CheckInstalmentHasBalance(owed);
     CheckTakesWithinOwed(ctx, takes, QString(), 0, QStringLiteral("el recibo en cola"));
 }
 

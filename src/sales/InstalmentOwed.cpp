@@ -4,8 +4,11 @@
 #include "platform/Errors.h"
 #include "platform/Row.h"
 
+#include <QMap>
 #include <QPair>
+#include <QStringList>
 #include <algorithm>
+#include <map>
 
 namespace quorbit {
 
@@ -16,193 +19,350 @@ bool blank(const QString& text)
     return text.trimmed().isEmpty();
 }
 
-// The pending receipts', notes' and collectors' receipts' sums on a document's
-// instalments at `location`, keyed by instalment code.
-QHash<QString, Money> pendingApplicationsAt(SessionContext ctx, const QString& location, const QString& documentType,
-                                            qint64 number, const std::optional<QString>& instalment,
-                                            const QString& noteType, qint64 noteNumber)
-{
-    const bool ownLeftOut = !blank(noteType) && noteNumber > 0;
-    const QString instalmentWhere = instalment ? QStringLiteral("AND d.pag_codigo_referencia = ? ") : QString();
-    const QString groupBy = instalment ? QStringLiteral("GROUP BY tdo.tdo_debito_credito")
-                                       : QStringLiteral("GROUP BY d.pag_codigo_referencia, tdo.tdo_debito_credito");
-    const QString instalmentColumn = instalment ? QStringLiteral("'' AS pag") : QStringLiteral("d.pag_codigo_referencia AS pag");
+// A document whose instalments (or which, as an advance) pending documents take:
+// its type (trimmed) and number.
+using DocumentKey = QPair<QString, qint64>;
 
-    QString receivables = QStringLiteral("SELECT ") + instalmentColumn + QStringLiteral(
-        ", tdo.tdo_debito_credito AS lado, SUM(d.dcc_monto + CASE WHEN tdo.tdo_tipo IN (?, ?) "
-        "AND COALESCE(d.dcc_cargo, 0) > 0 THEN 0 ELSE COALESCE(d.dcc_descuento, 0) END) AS monto "
-        "FROM transacciones_cxc_detalle d "
-        "INNER JOIN transacciones_cxc h ON h.cia_codigo = d.cia_codigo AND h.loc_codigo = d.loc_codigo "
-        "AND h.tdo_codigo = d.tdo_codigo AND h.cxc_codigo = d.cxc_codigo AND h.cxc_item = 1 "
-        "INNER JOIN tipos_documentos tdo ON tdo.cia_codigo = h.cia_codigo AND tdo.tdo_codigo = h.tdo_codigo "
-        "WHERE d.cia_codigo = ? AND d.loc_codigo = ? AND d.tdo_codigo_referencia = ? AND d.cxc_codigo_referencia = ? "
-        "AND h.cxc_estado = 'P' ") + instalmentWhere;
-    QString collectors = QStringLiteral("SELECT ") + instalmentColumn + QStringLiteral(
-        ", tdo.tdo_debito_credito AS lado, SUM(COALESCE(d.crd_monto, 0) + COALESCE(d.crd_descuento, 0)) AS monto "
-        "FROM cobrador_recibo_detalle d "
-        "INNER JOIN cobrador_recibo c ON c.cia_codigo = d.cia_codigo AND c.loc_codigo = d.loc_codigo "
-        "AND c.tdo_codigo = d.tdo_codigo AND c.cre_codigo = d.cre_codigo "
-        "INNER JOIN tipos_documentos tdo ON tdo.cia_codigo = d.cia_codigo AND tdo.tdo_codigo = d.tdo_codigo "
-        "WHERE d.cia_codigo = ? AND d.loc_codigo = ? AND d.tdo_codigo_referencia = ? AND d.cxc_codigo_referencia = ? "
-        "AND c.cre_estado = 'P' ") + instalmentWhere;
-    QVariantList params{ctx.session.CurrentCompany, location.trimmed(), documentType.trimmed(), number};
-    if (instalment)
-        params << instalment->trimmed();
-    QVariantList collectorParams = params;
-    if (ownLeftOut) {
-        receivables += QStringLiteral("AND NOT (d.tdo_codigo = ? AND d.cxc_codigo = ?) ");
-        collectors += QStringLiteral("AND NOT (d.tdo_codigo = ? AND d.cre_codigo = ?) ");
-        params << noteType.trimmed() << noteNumber;
-        collectorParams << noteType.trimmed() << noteNumber;
+// What the pending documents of one location do to some documents of it, read for them
+// all at once: each kind of pending document (receipts and notes, collectors' receipts,
+// credit returns, sales that take an advance) in one statement that starts from the
+// pending documents of that kind by the index of their state, so that what was posted
+// long ago is never walked, and the documents' stored rows in one statement per document
+// type (and per few hundred numbers). The document being saved (`savingType`,
+// `savingNumber`, when it has a number) is left out of every kind.
+class PendingOnDocuments {
+public:
+    enum Part { Applications = 1, Returns = 2, Advances = 4, Stored = 8, Everything = 15 };
+
+    PendingOnDocuments(SessionContext ctx, const QString& location, const QList<DocumentKey>& documents,
+                       const QString& savingType, qint64 savingNumber, int parts = Everything)
+        : m_ctx(ctx), m_location(location.trimmed()), m_savingType(savingType.trimmed()),
+          m_savingNumber(savingNumber), m_ownLeftOut(!blank(savingType) && savingNumber > 0)
+    {
+        for (const DocumentKey& key : documents)
+            m_documents.insert(key, Document{});
+        if (m_documents.isEmpty())
+            return;
+        if (parts & Applications)
+            readApplications();
+        if (parts & Returns)
+            readReturns();
+        if (parts & Advances)
+            readAdvances();
+        // The stored rows: of every document when asked for, else of those whose
+        // pending returns or advance use are spread over their rows.
+        QList<DocumentKey> rowsWanted;
+        for (auto it = m_documents.cbegin(); it != m_documents.cend(); ++it)
+            if ((parts & Stored) || !it->returns.isEmpty() || it->advanceUse != Money())
+                rowsWanted << it.key();
+        readStoredRows(rowsWanted);
+        for (auto it = m_documents.begin(); it != m_documents.end(); ++it)
+            if (!it->returns.isEmpty())
+                readGivenBack(it.key(), *it);
     }
-    QHash<QString, Money> out;
-    const auto add = [&out](const QList<Row>& rows) {
-        for (const Row& r : rows) {
-            Money& sum = out[r.text(QStringLiteral("pag")).trimmed()];
-            const Money amount = r.money(QStringLiteral("monto"));
-            if (r.text(QStringLiteral("lado")).trimmed().toUpper() == u"C")
-                sum -= amount;
-            else
-                sum += amount;
+
+    // What the pending documents do to the document's instalments, as what to add to
+    // their stored balances, keyed by instalment code (trimmed); with `instalment`, to
+    // that one alone (keyed by an empty code).
+    QHash<QString, Money> unposted(const DocumentKey& key, const std::optional<QString>& instalment) const
+    {
+        QHash<QString, Money> out;
+        const Document& d = document(key);
+        const QString one = instalment ? instalment->trimmed() : QString();
+        for (const auto& [code, sum] : d.applications) {
+            if (!instalment)
+                out[code.trimmed()] += sum;
+            else if (code == one)
+                out[QString()] += sum;
         }
-    };
-    // A note's line with a charge takes its discount off the charge, not off the instalment.
-    add(ctx.db.rows(receivables + groupBy, QVariantList{QStringLiteral("NC"), QStringLiteral("ND")} + params));
-    add(ctx.db.rows(collectors + groupBy, collectorParams));
-    return out;
-}
-
-// What the pending sales (invoices and counter sales not yet posted) that take the
-// document as an advance apply of it: their anticipo_aplicado rows at the advance's
-// location, the sale being saved left out. A posted sale's rows stay 'P' when its
-// posting used up the advance with a debit note, so the sale's own state decides.
-Money pendingAdvanceUseAt(SessionContext ctx, const QString& location, const QString& documentType, qint64 number,
-                          const QString& savingType, qint64 savingNumber)
-{
-    QString sql = QStringLiteral(
-        "SELECT SUM(ana.ana_monto) FROM anticipo_aplicado ana WHERE ana.cia_codigo = ? AND ana.loc_codigo = ? "
-        "AND ana.tdo_codigo = ? AND ana.cxc_codigo = ? AND ana.ana_estado = 'P' AND EXISTS (SELECT 1 FROM facturas f "
-        "WHERE f.cia_codigo = ana.cia_codigo AND f.tdo_codigo = ana.tdo_codigo_referencia "
-        "AND f.fac_codigo = ana.cxc_codigo_referencia AND f.clt_codigo = ana.clt_codigo AND f.fac_estado = 'P')");
-    QVariantList params{ctx.session.CurrentCompany, location.trimmed(), documentType.trimmed(), number};
-    if (!blank(savingType) && savingNumber > 0) {
-        sql += QStringLiteral(" AND NOT (ana.tdo_codigo_referencia = ? AND ana.cxc_codigo_referencia = ?)");
-        params << savingType.trimmed() << savingNumber;
-    }
-    return Money::fromVariant(ctx.db.scalar(sql, params));
-}
-
-// The pending credit returns and credit notes on an invoice at `location`, in the
-// order they were numbered, the one being saved left out.
-QList<Row> pendingReturnsAt(SessionContext ctx, const QString& location, const QString& invoiceType, qint64 invoice,
-                            const QString& savingType, qint64 savingNumber)
-{
-    QString sql = QStringLiteral(
-        "SELECT tdo_codigo, dev_codigo, dev_neto, COALESCE(cxc_codigo, 0) AS recibo FROM devoluciones_ventas "
-        "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo_referencia = ? AND fac_codigo_referencia = ? "
-        "AND dev_estado = 'P'");
-    QVariantList params{ctx.session.CurrentCompany, location.trimmed(), invoiceType.trimmed(), invoice};
-    if (!blank(savingType) && savingNumber > 0) {
-        sql += QStringLiteral(" AND NOT (tdo_codigo = ? AND dev_codigo = ?)");
-        params << savingType.trimmed() << savingNumber;
-    }
-    return ctx.db.rows(sql + QStringLiteral(" ORDER BY tdo_codigo, dev_codigo"), params);
-}
-
-// What the pending credit returns on an invoice would credit each of its instalments
-// when they post, as negative sums keyed by instalment code: each return's net less
-// the down payment and advance its refund receipt gives back, applied from the last
-// instalment back over what the stored balances leave after the returns before it;
-// the down payment ("INI") and an instalment that owes nothing take nothing.
-QHash<QString, Money> pendingReturnCreditsAt(SessionContext ctx, const QString& location, const QString& invoiceType,
-                                             qint64 invoice, const QString& savingType, qint64 savingNumber)
-{
-    QHash<QString, Money> out;
-    const QList<Row> returns = pendingReturnsAt(ctx, location, invoiceType, invoice, savingType, savingNumber);
-    if (returns.isEmpty())
+        const QHash<QString, Money> returns = returnCredits(d);
+        for (auto it = returns.cbegin(); it != returns.cend(); ++it) {
+            if (!instalment)
+                out[it.key()] += it.value();
+            else if (it.key() == one)
+                out[QString()] += it.value();
+        }
+        // A sale takes an advance off its first row (the posting lowers cxc_item 1),
+        // whatever instalment code that row carries.
+        if (d.advanceUse != Money()) {
+            const QString first = d.rows.isEmpty() ? QString() : d.rows.first().first.trimmed();
+            if (!instalment)
+                out[first] -= d.advanceUse;
+            else if (one.isEmpty() || one == first)
+                out[QString()] -= d.advanceUse;
+        }
         return out;
-    const QVariantList key{ctx.session.CurrentCompany, location.trimmed(), invoiceType.trimmed(), invoice};
-    QList<QPair<QString, Money>> instalments;
-    for (const Row& r : ctx.db.rows(QStringLiteral("SELECT pag_codigo, cxc_balance FROM transacciones_cxc WHERE "
-                                                   "cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND "
-                                                   "cxc_codigo = ? ORDER BY cxc_item"),
-                                    key))
-        instalments << qMakePair(r.text(QStringLiteral("pag_codigo")).trimmed(), r.money(QStringLiteral("cxc_balance")));
-    const std::optional<Row> breakdown =
-        ctx.db.row(QStringLiteral("SELECT fac_inicial, fac_anticipo FROM facturas_desglose WHERE cia_codigo = ? AND "
-                                  "loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
-                   key);
-    const Money givenBack = breakdown ? breakdown->money(QStringLiteral("fac_inicial"))
-                                            + breakdown->money(QStringLiteral("fac_anticipo"))
-                                      : Money();
-    for (const Row& r : returns) {
-        Money left = r.money(QStringLiteral("dev_neto"));
-        if (r.integer(QStringLiteral("recibo")) > 0)
-            left -= givenBack;
-        for (auto it = instalments.rbegin(); it != instalments.rend() && left > Money(); ++it) {
-            if (it->first == QLatin1String("INI") || it->second <= Money())
-                continue;
-            const Money credited = std::min(left, it->second);
-            it->second -= credited;
-            left -= credited;
-            out[it->first] -= credited;
+    }
+
+    // The pending receipts', notes' and collectors' receipts' sums alone, keyed by
+    // instalment code (trimmed).
+    QHash<QString, Money> applications(const DocumentKey& key) const
+    {
+        QHash<QString, Money> out;
+        for (const auto& [code, sum] : document(key).applications)
+            out[code.trimmed()] += sum;
+        return out;
+    }
+
+    // The nets of the pending credit returns on the invoice.
+    Money returnsNet(const DocumentKey& key) const
+    {
+        Money total;
+        for (const Row& r : document(key).returns)
+            total += r.money(QStringLiteral("dev_neto"));
+        return total;
+    }
+
+    // The stored balance of the instalment (a blank one: of the whole document).
+    Money stored(const DocumentKey& key, const QString& instalment) const
+    {
+        Money total;
+        const QString one = instalment.trimmed();
+        for (const auto& [code, balance] : document(key).rows)
+            if (one.isEmpty() || code == one)
+                total += balance;
+        return total;
+    }
+
+    // What the instalment holds now: its stored balance and what the pending
+    // documents do to it.
+    Money owedNow(const DocumentKey& key, const QString& instalment) const
+    {
+        Money owed = stored(key, instalment);
+        const std::optional<QString> one = blank(instalment) ? std::nullopt : std::optional<QString>(instalment);
+        for (const Money& sum : unposted(key, one))
+            owed += sum;
+        return owed;
+    }
+
+private:
+    struct Document {
+        QList<QPair<QString, Money>> rows;          // pag_codigo as stored and cxc_balance, by cxc_item
+        QList<QPair<QString, Money>> applications;  // pag_codigo_referencia as stored and the signed sum
+        QList<Row> returns;                         // the pending credit returns, in their numbers' order
+        Money givenBack;                            // the down payment and advance a return's refund gives back
+        Money advanceUse;                           // what pending sales take of it as an advance
+    };
+
+    const Document& document(const DocumentKey& key) const
+    {
+        static const Document none;
+        const auto it = m_documents.constFind(key);
+        return it == m_documents.cend() ? none : *it;
+    }
+
+    Document* find(const QString& type, qint64 number)
+    {
+        const auto it = m_documents.find(DocumentKey(type, number));
+        return it == m_documents.end() ? nullptr : &*it;
+    }
+
+    // Each read below starts from the pending documents by the index of their state and
+    // reaches their lines by their key; the CROSS JOIN keeps SQLite, which has no
+    // statistics of how few they are, to that order.
+
+    // The pending ('P') receivable transactions' lines (dcc_monto + dcc_descuento; a
+    // note's line with a charge counts dcc_monto alone, as NoteLineSettles) and the
+    // pending collectors' receipts' lines (crd_monto + crd_descuento), by the document
+    // and instalment they apply to; a credit-side type's lines lower it.
+    void readApplications()
+    {
+        QString receivables = QStringLiteral(
+            "SELECT d.tdo_codigo_referencia AS tipo, d.cxc_codigo_referencia AS numero, "
+            "d.pag_codigo_referencia AS pag, tdo.tdo_debito_credito AS lado, SUM(d.dcc_monto + CASE WHEN "
+            "tdo.tdo_tipo IN (?, ?) AND COALESCE(d.dcc_cargo, 0) > 0 THEN 0 ELSE COALESCE(d.dcc_descuento, 0) END) "
+            "AS monto FROM transacciones_cxc h CROSS JOIN transacciones_cxc_detalle d "
+            "INNER JOIN tipos_documentos tdo ON tdo.cia_codigo = h.cia_codigo AND tdo.tdo_codigo = h.tdo_codigo "
+            "WHERE h.cia_codigo = ? AND h.loc_codigo = ? AND h.cxc_estado = 'P' AND h.cxc_item = 1 "
+            "AND d.cia_codigo = h.cia_codigo AND d.loc_codigo = h.loc_codigo AND d.tdo_codigo = h.tdo_codigo "
+            "AND d.cxc_codigo = h.cxc_codigo ");
+        QString collectors = QStringLiteral(
+            "SELECT d.tdo_codigo_referencia AS tipo, d.cxc_codigo_referencia AS numero, "
+            "d.pag_codigo_referencia AS pag, tdo.tdo_debito_credito AS lado, "
+            "SUM(COALESCE(d.crd_monto, 0) + COALESCE(d.crd_descuento, 0)) AS monto "
+            "FROM cobrador_recibo c CROSS JOIN cobrador_recibo_detalle d "
+            "INNER JOIN tipos_documentos tdo ON tdo.cia_codigo = d.cia_codigo AND tdo.tdo_codigo = d.tdo_codigo "
+            "WHERE c.cia_codigo = ? AND c.loc_codigo = ? AND c.cre_estado = 'P' AND d.cia_codigo = c.cia_codigo "
+            "AND d.loc_codigo = c.loc_codigo AND d.tdo_codigo = c.tdo_codigo AND d.cre_codigo = c.cre_codigo ");
+        QVariantList params{m_ctx.session.CurrentCompany, m_location};
+        if (m_ownLeftOut) {
+            receivables += QStringLiteral("AND NOT (h.tdo_codigo = ? AND h.cxc_codigo = ?) ");
+            collectors += QStringLiteral("AND NOT (c.tdo_codigo = ? AND c.cre_codigo = ?) ");
+            params << m_savingType << m_savingNumber;
+        }
+        const QString groupBy = QStringLiteral("GROUP BY d.tdo_codigo_referencia, d.cxc_codigo_referencia, "
+                                               "d.pag_codigo_referencia, tdo.tdo_debito_credito");
+        const auto add = [this](const QList<Row>& rows) {
+            for (const Row& r : rows) {
+                Document* d = find(r.text(QStringLiteral("tipo")), r.integer(QStringLiteral("numero")));
+                if (!d)
+                    continue;
+                const Money amount = r.money(QStringLiteral("monto"));
+                const bool credit = r.text(QStringLiteral("lado")).trimmed().toUpper() == u"C";
+                d->applications << qMakePair(r.text(QStringLiteral("pag")), credit ? Money() - amount : amount);
+            }
+        };
+        // A note's line with a charge takes its discount off the charge, not off the instalment.
+        add(m_ctx.db.rows(receivables + groupBy, QVariantList{QStringLiteral("NC"), QStringLiteral("ND")} + params));
+        add(m_ctx.db.rows(collectors + groupBy, params));
+    }
+
+    // The pending credit returns and credit notes on the documents, in the order they
+    // were numbered (sorted here: an ORDER BY would lead SQLite to walk the location's
+    // returns in their key's order instead of reaching the pending ones).
+    void readReturns()
+    {
+        QString sql = QStringLiteral(
+            "SELECT tdo_codigo, dev_codigo, tdo_codigo_referencia AS tipo, fac_codigo_referencia AS numero, dev_neto, "
+            "COALESCE(cxc_codigo, 0) AS recibo FROM devoluciones_ventas WHERE cia_codigo = ? AND loc_codigo = ? "
+            "AND dev_estado = 'P'");
+        QVariantList params{m_ctx.session.CurrentCompany, m_location};
+        if (m_ownLeftOut) {
+            sql += QStringLiteral(" AND NOT (tdo_codigo = ? AND dev_codigo = ?)");
+            params << m_savingType << m_savingNumber;
+        }
+        QList<Row> rows = m_ctx.db.rows(sql, params);
+        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+            const QString typeA = a.text(QStringLiteral("tdo_codigo")), typeB = b.text(QStringLiteral("tdo_codigo"));
+            return typeA != typeB ? typeA < typeB
+                                  : a.integer(QStringLiteral("dev_codigo")) < b.integer(QStringLiteral("dev_codigo"));
+        });
+        for (const Row& r : rows)
+            if (Document* d = find(r.text(QStringLiteral("tipo")), r.integer(QStringLiteral("numero"))))
+                d->returns << r;
+    }
+
+    // What the pending sales (invoices and counter sales not yet posted) that take the
+    // documents as advances apply of them: their anticipo_aplicado rows at the advance's
+    // location. A posted sale's rows stay 'P' when its posting used up the advance with a
+    // debit note, so the sale's own state decides; a row is counted once however many
+    // pending sales carry its sale's type, number and customer.
+    void readAdvances()
+    {
+        QString sql = QStringLiteral(
+            "SELECT DISTINCT ana.tdo_codigo AS tipo, ana.cxc_codigo AS numero, ana.tdo_codigo_referencia AS venta_tipo, "
+            "ana.cxc_codigo_referencia AS venta, ana.ana_monto AS monto FROM facturas f CROSS JOIN anticipo_aplicado ana "
+            "WHERE f.cia_codigo = ? AND f.fac_estado = 'P' AND ana.loc_codigo = ? AND ana.ana_estado = 'P' "
+            "AND ana.cia_codigo = f.cia_codigo AND ana.tdo_codigo_referencia = f.tdo_codigo "
+            "AND ana.cxc_codigo_referencia = f.fac_codigo AND ana.clt_codigo = f.clt_codigo");
+        QVariantList params{m_ctx.session.CurrentCompany, m_location};
+        if (m_ownLeftOut) {
+            sql += QStringLiteral(" AND NOT (ana.tdo_codigo_referencia = ? AND ana.cxc_codigo_referencia = ?)");
+            params << m_savingType << m_savingNumber;
+        }
+        for (const Row& r : m_ctx.db.rows(sql, params))
+            if (Document* d = find(r.text(QStringLiteral("tipo")), r.integer(QStringLiteral("numero"))))
+                d->advanceUse += r.money(QStringLiteral("monto"));
+    }
+
+    // The stored rows (instalment code and balance, by cxc_item) of the documents.
+    void readStoredRows(const QList<DocumentKey>& documents)
+    {
+        QMap<QString, QList<qint64>> byType;
+        for (const DocumentKey& key : documents)
+            byType[key.first] << key.second;
+        const int perStatement = qBound(1, m_ctx.db.dialect().maxParameters() - 3, 500);
+        for (auto it = byType.cbegin(); it != byType.cend(); ++it) {
+            for (qsizetype from = 0; from < it->size(); from += perStatement) {
+                const QList<qint64> numbers = it->mid(from, perStatement);
+                QVariantList params{m_ctx.session.CurrentCompany, m_location, it.key()};
+                QStringList marks;
+                for (qint64 n : numbers) {
+                    params << n;
+                    marks << QStringLiteral("?");
+                }
+                for (const Row& r : m_ctx.db.rows(
+                         QStringLiteral("SELECT cxc_codigo, pag_codigo, cxc_balance FROM transacciones_cxc WHERE "
+                                        "cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo IN (%1) "
+                                        "ORDER BY cxc_codigo, cxc_item")
+                             .arg(marks.join(QStringLiteral(", "))),
+                         params))
+                    if (Document* d = find(it.key(), r.integer(QStringLiteral("cxc_codigo"))))
+                        d->rows << qMakePair(r.text(QStringLiteral("pag_codigo")), r.money(QStringLiteral("cxc_balance")));
+            }
         }
     }
-    return out;
-}
+
+    // The down payment and advance an invoice's returns give back through their
+    // refund receipt (facturas_desglose).
+    void readGivenBack(const DocumentKey& key, Document& d)
+    {
+        const std::optional<Row> breakdown = m_ctx.db.row(
+            QStringLiteral("SELECT fac_inicial, fac_anticipo FROM facturas_desglose WHERE cia_codigo = ? AND "
+                           "loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
+            {m_ctx.session.CurrentCompany, m_location, key.first, key.second});
+        d.givenBack = breakdown ? breakdown->money(QStringLiteral("fac_inicial"))
+                                      + breakdown->money(QStringLiteral("fac_anticipo"))
+                                : Money();
+    }
+
+    // What the pending credit returns on an invoice would credit each of its
+    // instalments when they post, as negative sums keyed by instalment code: each
+    // return's net less the down payment and advance its refund receipt gives back,
+    // applied from the last instalment back over what the stored balances leave after
+    // the returns before it; the down payment ("INI") and an instalment that owes
+    // nothing take nothing.
+    static QHash<QString, Money> returnCredits(const Document& d)
+    {
+        QHash<QString, Money> out;
+        if (d.returns.isEmpty())
+            return out;
+        QList<QPair<QString, Money>> instalments;
+        for (const auto& [code, balance] : d.rows)
+            instalments << qMakePair(code.trimmed(), balance);
+        for (const Row& r : d.returns) {
+            Money left = r.money(QStringLiteral("dev_neto"));
+            if (r.integer(QStringLiteral("recibo")) > 0)
+                left -= d.givenBack;
+            for (auto it = instalments.rbegin(); it != instalments.rend() && left > Money(); ++it) {
+                if (it->first == QLatin1String("INI") || it->second <= Money())
+                    continue;
+                const Money credited = std::min(left, it->second);
+                it->second -= credited;
+                left -= credited;
+                out[it->first] -= credited;
+            }
+        }
+        return out;
+    }
+
+    SessionContext m_ctx;
+    QString m_location;
+    QString m_savingType;
+    qint64 m_savingNumber;
+    bool m_ownLeftOut;
+    QHash<DocumentKey, Document> m_documents;
+};
 
 }  // namespace
 
 QHash<QString, Money> PendingApplicationsByInstalment(SessionContext ctx, const QString& documentType, qint64 number,
                                                       const QString& savingType, qint64 savingNumber)
 {
-    return pendingApplicationsAt(ctx, ctx.session.CurrentLocation, documentType, number, std::nullopt, savingType,
-                                 savingNumber);
+    const DocumentKey key(documentType.trimmed(), number);
+    return PendingOnDocuments(ctx, ctx.session.CurrentLocation, {key}, savingType, savingNumber,
+                              PendingOnDocuments::Applications)
+        .applications(key);
 }
 
 Money PendingReturnsNet(SessionContext ctx, const QString& invoiceType, qint64 invoice, const QString& savingType,
                         qint64 savingNumber)
 {
-    Money total;
-    for (const Row& r :
-         pendingReturnsAt(ctx, ctx.session.CurrentLocation, invoiceType, invoice, savingType, savingNumber))
-        total += r.money(QStringLiteral("dev_neto"));
-    return total;
+    const DocumentKey key(invoiceType.trimmed(), invoice);
+    return PendingOnDocuments(ctx, ctx.session.CurrentLocation, {key}, savingType, savingNumber,
+                              PendingOnDocuments::Returns)
+        .returnsNet(key);
 }
 
 QHash<QString, Money> UnpostedByInstalmentAt(SessionContext ctx, const QString& location, const QString& documentType,
                                              qint64 number, const std::optional<QString>& instalment,
                                              const QString& savingType, qint64 savingNumber)
 {
-    QHash<QString, Money> out =
-        pendingApplicationsAt(ctx, location, documentType, number, instalment, savingType, savingNumber);
-    const QHash<QString, Money> returns =
-        pendingReturnCreditsAt(ctx, location, documentType, number, savingType, savingNumber);
-    for (auto it = returns.cbegin(); it != returns.cend(); ++it) {
-        if (!instalment)
-            out[it.key()] += it.value();
-        else if (it.key() == instalment->trimmed())
-            out[QString()] += it.value();
-    }
-    // A sale takes an advance off its first row (the posting lowers cxc_item 1), whatever
-    // instalment code that row carries.
-    const Money advance = pendingAdvanceUseAt(ctx, location, documentType, number, savingType, savingNumber);
-    if (advance != Money()) {
-        const QString first =
-            ctx.db
-                .scalar(ctx.db.dialect().selectFirst(
-                            QStringLiteral("pag_codigo FROM transacciones_cxc WHERE cia_codigo = ? AND loc_codigo = ? "
-                                           "AND tdo_codigo = ? AND cxc_codigo = ? ORDER BY cxc_item"),
-                            1),
-                        {ctx.session.CurrentCompany, location.trimmed(), documentType.trimmed(), number})
-                .toString()
-                .trimmed();
-        if (!instalment)
-            out[first] -= advance;
-        else if (blank(*instalment) || instalment->trimmed() == first)
-            out[QString()] -= advance;
-    }
-    return out;
+    const DocumentKey key(documentType.trimmed(), number);
+    return PendingOnDocuments(ctx, location, {key}, savingType, savingNumber,
+                              PendingOnDocuments::Applications | PendingOnDocuments::Returns
+                                  | PendingOnDocuments::Advances)
+        .unposted(key, instalment);
 }
 
 QHash<QString, Money> UnpostedByInstalment(SessionContext ctx, const QString& documentType, qint64 number,
@@ -233,18 +393,21 @@ void LockCustomerForApplication(SessionContext ctx, const QString& customer)
 Money InstalmentOwedNowAt(SessionContext ctx, const QString& location, const QString& documentType, qint64 number,
                           const QString& instalment, const QString& savingType, qint64 savingNumber)
 {
-    QString sql = QStringLiteral("SELECT SUM(cxc_balance) FROM transacciones_cxc WHERE cia_codigo = ? AND "
-                                 "loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ?");
-    QVariantList params{ctx.session.CurrentCompany, location.trimmed(), documentType.trimmed(), number};
-    if (!instalment.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND pag_codigo = ?");
-        params << instalment.trimmed();
-    }
-    const std::optional<QString> one = blank(instalment) ? std::nullopt : std::optional<QString>(instalment);
-    Money owed = Money::fromVariant(ctx.db.scalar(sql, params));
-    for (const Money& sum : UnpostedByInstalmentAt(ctx, location, documentType, number, one, savingType, savingNumber))
-        owed += sum;
-    return owed;
+    const DocumentKey key(documentType.trimmed(), number);
+    return PendingOnDocuments(ctx, location, {key}, savingType, savingNumber).owedNow(key, instalment);
+}
+
+QList<Money> InstalmentsOwedNow(SessionContext ctx, const QList<InstalmentTake>& instalments,
+                                const QString& savingType, qint64 savingNumber)
+{
+    QList<DocumentKey> documents;
+    for (const InstalmentTake& i : instalments)
+        documents << DocumentKey(i.tdo_codigo.trimmed(), i.cxc_codigo.trimmed().toLongLong());
+    const PendingOnDocuments pending(ctx, ctx.session.CurrentLocation, documents, savingType, savingNumber);
+    QList<Money> out;
+    for (qsizetype i = 0; i < instalments.size(); ++i)
+        out << pending.owedNow(documents[i], instalments[i].pag_codigo);
+    return out;
 }
 
 Money InstalmentOwedNow(SessionContext ctx, const QString& documentType, qint64 number, const QString& instalment,
@@ -273,12 +436,19 @@ void CheckTakesWithinOwed(SessionContext ctx, const QList<InstalmentTake>& takes
             byInstalment << InstalmentTake{take.tdo_codigo.trimmed(), take.cxc_codigo.trimmed(),
                                            take.pag_codigo.trimmed(), take.amount};
     }
+    // What every instalment owes now, read together; a document whose number is no
+    // whole number is not read.
+    QList<InstalmentTake> read;
     for (const InstalmentTake& take : byInstalment) {
         bool whole = false;
-        const qint64 number = take.cxc_codigo.toLongLong(&whole);
-        if (!whole)
-            continue;
-        const Money owed = InstalmentOwedNow(ctx, take.tdo_codigo, number, take.pag_codigo, savingType, savingNumber);
+        take.cxc_codigo.toLongLong(&whole);
+        if (whole)
+            read << take;
+    }
+    const QList<Money> owedNow = InstalmentsOwedNow(ctx, read, savingType, savingNumber);
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        const InstalmentTake& take = read[i];
+        const Money owed = owedNow[i];
         // A cent of rounding between the line and the instalment is let through.
         if (take.amount - owed <= Money::fromUnits(100))
             continue;
@@ -311,9 +481,15 @@ void CheckAdvancesWithinHeld(SessionContext ctx, const QString& saleType, qint64
         if (!merged)
             byAdvance << AppliedAdvance{location, a.tdo_codigo.trimmed(), a.cxc_codigo, a.amount, a.maximum};
     }
+    // What the advances of each location hold now, read together.
+    QHash<QString, QList<DocumentKey>> byLocation;
+    for (const AppliedAdvance& a : byAdvance)
+        byLocation[a.loc_codigo] << DocumentKey(a.tdo_codigo, a.cxc_codigo);
+    std::map<QString, PendingOnDocuments> pending;
+    for (auto it = byLocation.cbegin(); it != byLocation.cend(); ++it)
+        pending.try_emplace(it.key(), ctx, it.key(), it.value(), saleType, saleNumber);
     for (const AppliedAdvance& a : byAdvance) {
-        const Money held =
-            InstalmentOwedNowAt(ctx, a.loc_codigo, a.tdo_codigo, a.cxc_codigo, QString(), saleType, saleNumber);
+        const Money held = pending.at(a.loc_codigo).owedNow(DocumentKey(a.tdo_codigo, a.cxc_codigo), QString());
         if (a.amount - held <= Money::fromUnits(100))
             continue;
         throw Refusal(QStringLiteral("STOP!!! El anticipo %1-%2 tiene ahora %3; la factura %4-%5 le aplica %6.")

@@ -76,6 +76,14 @@ struct InstalmentTake {
     Money amount;
 };
 
+// What each of the instalments (a blank instalment: the whole document) owes now, as
+// InstalmentOwedNow reads it, in the order given; read together, in a few statements
+// whatever their number: one for each kind of pending document at the location and
+// one for the stored rows of each few hundred documents of a type. The amounts are
+// not read.
+QList<Money> InstalmentsOwedNow(SessionContext ctx, const QList<InstalmentTake>& instalments,
+                                const QString& savingType, qint64 savingNumber);
+
 // The lines of a save checked against what their instalments owe now: lines on the
 // same instalment count together, and a take beyond what the instalment owes by more
 // than a cent refuses the save, naming the document, the instalment, what it owes now

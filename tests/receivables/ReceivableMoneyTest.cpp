@@ -761,6 +761,62 @@ TEST_P(OwedNowAtOnce, AReceiptSeesAPendingCreditReturnOnItsInvoice)
         << "what the return credits at its posting";
 }
 
+// What the instalments a save takes owe now is read for them all at once: checking
+// 204 instalments (FC-100's two, FC-200's, AN-9's and ten of each of FC-300 to FC-319,
+// whose first five invoices carry five posted receipts and a pending one) runs the
+// statements that checking two instalments of the same types runs (FC-100 01 and
+// AN-9's: the stored rows are read once for each type), and each figure is the one the
+// instalment reads alone, with a pending credit return on FC-100 and a pending sale
+// taking AN-9 among what they count.
+TEST_P(OwedNowAtOnce, TheInstalmentsOfASaveAreReadTogether)
+{
+    const auto code = [](int item) { return QStringLiteral("%1").arg(item, 2, 10, QLatin1Char('0')); };
+    for (int n = 0; n < 20; ++n)
+        for (int item = 1; item <= 10; ++item)
+            receivable({.number = 300 + n, .item = item, .pag = code(item)});
+    for (int receipt = 1; receipt <= 6; ++receipt) {
+        const bool pending = receipt == 6;
+        db().insert(BaseTable("transacciones_cxc"),
+                    Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "RI"}, {"cxc_codigo", 500 + receipt},
+                        {"cxc_item", 1}, {"clt_codigo", "C1"}, {"cxc_estado", pending ? "P" : "A"}});
+        int line = 0;
+        for (int n = 0; n < 5; ++n)
+            for (int item = 1; item <= 10; ++item)
+                db().insert(BaseTable("transacciones_cxc_detalle"),
+                            Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "RI"},
+                                {"cxc_codigo", 500 + receipt}, {"dcc_item", ++line}, {"tdo_codigo_referencia", "FC"},
+                                {"cxc_codigo_referencia", 300 + n}, {"pag_codigo_referencia", code(item)},
+                                {"dcc_monto", M("1").toVariant()}, {"dcc_descuento", Money().toVariant()},
+                                {"dcc_estado", pending ? "P" : "A"}});
+    }
+    creditReturn(1, "400");
+    saleTakingTheAdvance(5, "300");
+
+    const QList<InstalmentTake> two{{"FC", "100", "01", M("1")}, {"AN", "9", "INI", M("1")}};
+    QList<InstalmentTake> all{{"FC", "100", "01", M("1")}, {"FC", "100", "INI", M("1")}, {"AN", "9", "INI", M("1")},
+                              {"FC", "200", "01", M("1")}};
+    for (int n = 0; n < 20; ++n)
+        for (int item = 1; item <= 10; ++item)
+            all << InstalmentTake{"FC", QString::number(300 + n), code(item), M("1")};
+    const auto statements = [&](const QList<InstalmentTake>& takes) {
+        const quint64 before = db().statementsRun();
+        CheckTakesWithinOwed(ctx(), takes, "RI", 0, "el recibo");
+        return db().statementsRun() - before;
+    };
+    EXPECT_EQ(statements(all), statements(two));
+
+    const QList<Money> together = InstalmentsOwedNow(ctx(), all, "RI", 0);
+    ASSERT_EQ(together.size(), all.size());
+    for (qsizetype i = 0; i < all.size(); ++i)
+        EXPECT_EQ(together[i],
+                  InstalmentOwedNow(ctx(), all[i].tdo_codigo, all[i].cxc_codigo.toLongLong(), all[i].pag_codigo, "RI", 0))
+            << qPrintable(all[i].tdo_codigo + "-" + all[i].cxc_codigo + " " + all[i].pag_codigo);
+    EXPECT_EQ(together[0], M("600")) << "FC-100 01 less what the pending return credits";
+    EXPECT_EQ(together[2], M("200")) << "AN-9 less what the pending sale takes";
+    EXPECT_EQ(together[4], M("99")) << "FC-300 01 less the pending receipt";
+    EXPECT_EQ(together.last(), M("100")) << "FC-319 10: nothing pending";
+}
+
 QUORBIT_ON_ALL_ENGINES(OwedNowAtOnce);
 
 }  // namespace

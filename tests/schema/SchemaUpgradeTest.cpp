@@ -412,6 +412,12 @@ TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheIndexesOfTheSearches)
          {"transaccion_cxc_cola", {"cia_codigo", "loc_codigo", "cxc_estado"}},
          "missing",
          "plain"},
+        // The location's pending transactions, credit returns and the company's pending
+        // sales, which what an instalment or an advance holds now starts from.
+        {"ix_transacciones_cxc_3", {"transacciones_cxc", {"cia_codigo", "loc_codigo", "cxc_estado"}}, "missing", "plain"},
+        {"ix_devoluciones_ventas_2", {"devoluciones_ventas", {"cia_codigo", "loc_codigo", "dev_estado"}}, "missing",
+         "plain"},
+        {"ix_facturas_6", {"facturas", {"cia_codigo", "fac_estado"}}, "missing", "plain"},
     };
     ASSERT_EQ(std::size(cases), UpgradeIndexes().size());
     for (const auto& c : cases)
@@ -864,9 +870,11 @@ TEST_P(SchemaUpgradeTest, OlderReceivablesGetTheLocationNameAndTheCollectorRecei
     EXPECT_EQ(pending->value("cxc_balance").toDouble(), 500.0);
     for (const char* table : {"cobrador_recibo", "cobrador_recibo_detalle"})
         EXPECT_EQ(Sorted(db().tableColumns(table)), BaseColumnNames(table)) << table;
-    // The lines' columns are there, and the index of what they apply to an instalment.
-    ASSERT_EQ(UpgradeIndexesOfAddedColumns().size(), 1u);
-    EXPECT_FALSE(EnsureIndex(db(), UpgradeIndexesOfAddedColumns().front()));
+    // The lines' columns are there, the index of what they apply to an instalment and
+    // the header's of the location's pending receipts.
+    ASSERT_EQ(UpgradeIndexesOfAddedColumns().size(), 2u);
+    for (const UpgradeIndex& index : UpgradeIndexesOfAddedColumns())
+        EXPECT_FALSE(EnsureIndex(db(), index)) << qPrintable(index.table);
     const QList<Row> lines = db().rows("SELECT cia_codigo, fpa_codigo, crd_item, crd_monto FROM cobrador_recibo_detalle");
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].value("fpa_codigo").toString(), "EF");
