@@ -14,6 +14,9 @@
 #include "support/EcfIdentities.h"
 #include "support/EcfTestSupport.h"
 
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
 #include <algorithm>
 
 using namespace quorbit;
@@ -352,6 +355,12 @@ TEST_P(ReturnPoolsLife, AnArticleSoldInBoxesAndUnitsComesBackInTheUnitsItWasSold
 // row the invoice's, and nothing is left owing.
 TEST_P(ReturnPoolsLife, AWholeReturnOfLinesOfACentEachEqualsItsInvoice)
 {
+    // The 607 is written under a folder of this test's own, not one that the test
+    // programs running beside it write theirs to.
+    QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("QUORBIT_HOME");
+    qputenv("QUORBIT_HOME", home.path().toLocal8Bit());
+    const auto restoreHome = qScopeGuard([&] { qputenv("QUORBIT_HOME", previousHome); });
     returnsAffectReceivables(true);
     // The 607's amount and ITBIS of the document numbered `ncf`, or of the one that
     // modifies it.

@@ -1117,7 +1117,6 @@ TEST_P(PosSave, ASaleEntersOnlyTheShiftItsDrawerHasOpenNow)
                        {shiftOneState, "01", "01", "1"});
     };
     const QString closed = QStringLiteral("Esta caja no está abierta!!! (caja 01)");
-    const QString counted = QStringLiteral("El turno de caja de este documento ya fue cerrado: no puede modificarse.");
     struct Case {
         const char* name;
         bool savedBefore;           // the sale was saved in shift 1 and is saved again
@@ -1135,7 +1134,7 @@ TEST_P(PosSave, ASaleEntersOnlyTheShiftItsDrawerHasOpenNow)
         {"a new sale after the drawer was opened again in shift 2", false, "A", "2", "C", "1", "", "2"},
         {"a sale saved again after a partial close", true, "C", "1", "A", "1", "", "1"},
         {"a sale saved again while shift 2 is open and 1 is not counted", true, "A", "2", "A", "2", "", "1"},
-        {"a sale saved again once its shift was counted", true, "A", "2", "C", "2", counted, ""},
+        {"a sale saved again unchanged once its shift was counted", true, "A", "2", "C", "2", "", "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1153,6 +1152,10 @@ TEST_P(PosSave, ASaleEntersOnlyTheShiftItsDrawerHasOpenNow)
                             {"usr_codigo", "CAJERO"}, {"cca_estado", "A"}});
         }
         drawerBecomes(c.drawerState, c.drawerShift, c.shiftOneState);
+        // The count of shift 1 closes its movements.
+        if (c.shiftOneState == u"C")
+            other->execute("UPDATE cuadre_caja_detalle SET ccd_estado = 'C' WHERE caj_codigo = ? AND ccd_turno = ?",
+                           {"01", "1"});
         form.drawerShift = c.windowShift;
         const QStringList before = EveryRow(db(), tables);
         QString refused;

@@ -776,9 +776,9 @@ TEST_P(InterestTransparentScreen, GrabarSavesAFinancedInvoiceWithItsPlanAdvanceA
     ASSERT_EQ(RecalculatedTotals(w->document()).net, Money::fromWhole(4189));
     setPlan(w.get(), "3780", 10, 2, "315");
     // AN 7 of customer 2 holds what the invoice takes of it.
-    db().insert(BaseTable("transacciones_cxc"),
-                Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "AN"}, {"cxc_codigo", 7},
-                    {"cxc_item", 1}, {"clt_codigo", "2"}, {"cxc_estado", "A"}, {"cxc_balance", 9}});
+    db().execute("UPDATE transacciones_cxc SET clt_codigo = ?, cxc_balance = ? WHERE cia_codigo = ? AND loc_codigo = ? "
+                 "AND tdo_codigo = ? AND cxc_codigo = ?",
+                 {"2", 9, "01", "01", "AN", 7});
     SaleDocument doc = w->document();
     doc.advances = {{"01", "AN", 7, Money::fromWhole(9), Money::fromWhole(9)}};
     w->setDocument(doc);
