@@ -1,6 +1,7 @@
 #include "preinvoices/PreInvoiceRows.h"
 
 #include "platform/Database.h"
+#include "sales/InvoiceAmounts.h"
 #include "sales/InvoiceLines.h"
 #include "schema/BaseSchema.h"
 
@@ -138,10 +139,12 @@ void WritePreInvoiceLines(Database& db, const SaleKey& key, qint64 idprefactura,
         const SaleLine& l = doc.lines.at(i);
         if (!IsSavedPreInvoiceLine(l))
             continue;
-        // The gross to the cent and the discount on it, as the footer adds them up;
-        // the subtotal is their difference as stored.
-        const Money gross = Money::fromProduct(l.quantity, l.netPrice, Rounding::TiesToEven()).roundTo2Decimals();
-        const Money discount = gross.times(l.discountPercent / 100.0, Rounding::TiesToEven()).roundTo2Decimals();
+        // The gross and the discount each to the cent once, as the footer adds them up;
+        // the subtotal is their difference and the net the subtotal plus the ITBIS, so
+        // that every line and the lines together hold the footer's figures.
+        const LineGrossAndDiscount amounts = LineGrossAndDiscountOf(l.quantity, l.netPrice, l.discountPercent);
+        const Money subtotal = amounts.gross - amounts.discount;
+        const Money itbis = l.itbis.roundTo2Decimals();
         Row r = KeyRow(key);
         r.insert(QStringLiteral("dpf_item"), i + 1);
         r.insert(QStringLiteral("idprefactura"), idprefactura);
@@ -161,12 +164,12 @@ void WritePreInvoiceLines(Database& db, const SaleKey& key, qint64 idprefactura,
             r.insert(QStringLiteral("dpf_precio_minimo"), l.dpf_precio_minimo);
         }
         r.insert(QStringLiteral("dpf_precio_itbis"), l.price);
-        r.insert(QStringLiteral("dpf_bruto"), gross.toVariant());
+        r.insert(QStringLiteral("dpf_bruto"), amounts.gross.toVariant());
         r.insert(QStringLiteral("dpf_pdescuento"), l.discountPercent);
-        r.insert(QStringLiteral("dpf_descuento"), discount.toVariant());
-        r.insert(QStringLiteral("dpf_subtotal"), (gross - discount).toVariant());
-        r.insert(QStringLiteral("dpf_impuesto"), l.itbis.toVariant());
-        r.insert(QStringLiteral("dpf_neto"), l.total.toVariant());
+        r.insert(QStringLiteral("dpf_descuento"), amounts.discount.toVariant());
+        r.insert(QStringLiteral("dpf_subtotal"), subtotal.toVariant());
+        r.insert(QStringLiteral("dpf_impuesto"), itbis.toVariant());
+        r.insert(QStringLiteral("dpf_neto"), (subtotal + itbis).toVariant());
         r.insert(QStringLiteral("dpf_costo_unitario"), SixDecimals(l.unitCost));
         r.insert(QStringLiteral("dpf_costo_total"), LineCost(l).toVariant());
         r.insert(QStringLiteral("dpf_estado"), QStringLiteral("P"));

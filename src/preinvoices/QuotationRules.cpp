@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "sales/InvoiceAmounts.h"
 #include "sales/InvoiceGridRules.h"
 #include "sales/InvoiceLines.h"
 #include "session/CodeLookups.h"
@@ -152,9 +153,15 @@ void QuotationAmountLeave(SessionContext ctx, const QuotationSettings& settings,
     line.priceWithoutItbis = taxedSale && settings.pricesIncludeItbis
                                  ? line.price / (settings.companyTaxRate / 100 + 1)
                                  : line.price;
-    line.gross = TwoDecimals(line.quantity * line.priceWithoutItbis);
-    line.discount = quotation.discountPercent / 100 * line.gross;
-    line.itbis = taxedSale ? (line.gross - line.discount) * settings.companyTaxRate / 100 : 0;
+    // The gross and the discount each to the cent once, as every sale line takes them;
+    // the ITBIS on the subtotal they leave, to the cent once.
+    const LineGrossAndDiscount amounts =
+        LineGrossAndDiscountOf(line.quantity, line.priceWithoutItbis, quotation.discountPercent);
+    const Money subtotal = amounts.gross - amounts.discount;
+    line.gross = amounts.gross.toDouble();
+    line.discount = amounts.discount.toDouble();
+    line.itbis =
+        taxedSale ? subtotal.times(settings.companyTaxRate / 100, Rounding::RoundTo2Decimals()).toDouble() : 0;
 }
 
 void RecalculateQuotation(SessionContext ctx, const QuotationSettings& settings, Quotation& quotation)
@@ -164,14 +171,26 @@ void RecalculateQuotation(SessionContext ctx, const QuotationSettings& settings,
             QuotationAmountLeave(ctx, settings, quotation, row);
 }
 
-QuotationTotals QuotationTotalsOf(const Quotation& quotation)
+QuotationLineAmounts QuotationLineAmountsOf(const QuotationLine& line)
 {
     const auto twoDecimals = [](double value) { return Money::fromDouble(value, Rounding::RoundTo2Decimals()); };
+    QuotationLineAmounts amounts;
+    amounts.gross = twoDecimals(line.gross);
+    amounts.discount = twoDecimals(line.discount);
+    amounts.subtotal = amounts.gross - amounts.discount;
+    amounts.itbis = twoDecimals(line.itbis);
+    amounts.net = amounts.subtotal + amounts.itbis;
+    return amounts;
+}
+
+QuotationTotals QuotationTotalsOf(const Quotation& quotation)
+{
     QuotationTotals totals;
     for (const QuotationLine& line : quotation.lines) {
-        totals.gross += twoDecimals(line.gross);
-        totals.discount += twoDecimals(line.discount);
-        totals.itbis += twoDecimals(line.itbis);
+        const QuotationLineAmounts amounts = QuotationLineAmountsOf(line);
+        totals.gross += amounts.gross;
+        totals.discount += amounts.discount;
+        totals.itbis += amounts.itbis;
     }
     totals.subtotal = totals.gross - totals.discount;
     totals.net = totals.itbis + totals.subtotal;

@@ -47,15 +47,29 @@ void QuotationArticleLeave(SessionContext ctx, const QuotationSettings& settings
 
 // Leaving the quantity, price or discount cell: the cost as a share of the price when
 // the row's own article has art_porciento_estandar, the total cost, the quantity and
-// price at two decimals, the price without ITBIS, gross, discount and ITBIS.
+// price at two decimals, the price without ITBIS, then the gross and the header's
+// discount each to the cent once (LineGrossAndDiscountOf) and the ITBIS on their
+// difference, to the cent once.
 void QuotationAmountLeave(SessionContext ctx, const QuotationSettings& settings, Quotation& quotation, int row);
 
 // Every row with an article recalculated as QuotationAmountLeave does (after the
 // discount percent changed, and before a save).
 void RecalculateQuotation(SessionContext ctx, const QuotationSettings& settings, Quotation& quotation);
 
-// The totals of the rows: gross, discount and ITBIS summed with two decimals after
-// each row, the subtotal gross less discount, the net subtotal plus ITBIS.
+// A row's amounts as it is stored: its gross, discount and ITBIS to the cent, the
+// subtotal the gross less the discount and the net the subtotal plus the ITBIS.
+struct QuotationLineAmounts {
+    Money gross;
+    Money discount;
+    Money subtotal;
+    Money itbis;
+    Money net;
+};
+QuotationLineAmounts QuotationLineAmountsOf(const QuotationLine& line);
+
+// The totals of the rows: each row's gross, discount and ITBIS as it is stored
+// (QuotationLineAmountsOf) added up, the subtotal gross less discount, the net
+// subtotal plus ITBIS; the stored lines add up to them.
 QuotationTotals QuotationTotalsOf(const Quotation& quotation);
 
 }  // namespace quorbit

@@ -93,12 +93,14 @@ Row LineValues(SessionContext ctx, const Quotation& q, const QuotationLine& line
     // line amounts than the quotation's.
     r.insert("dco_precio", line.priceWithoutItbis);
     r.insert("dco_precio_itbis", line.price);
-    r.insert("dco_bruto", Amount(line.gross));
+    // The amounts the totals add up, so that the lines add up to the header.
+    const QuotationLineAmounts amounts = QuotationLineAmountsOf(line);
+    r.insert("dco_bruto", amounts.gross.toVariant());
     r.insert("dco_porciento_descuento", q.discountPercent);
-    r.insert("dco_monto_descuento", Amount(line.discount));
-    r.insert("dco_subtotal", Amount(line.gross - line.discount));
-    r.insert("dco_impuesto", Amount(line.itbis));
-    r.insert("dco_neto", Amount(line.gross - line.discount + line.itbis));
+    r.insert("dco_monto_descuento", amounts.discount.toVariant());
+    r.insert("dco_subtotal", amounts.subtotal.toVariant());
+    r.insert("dco_impuesto", amounts.itbis.toVariant());
+    r.insert("dco_neto", amounts.net.toVariant());
     r.insert("dco_estado", QStringLiteral("P"));
     // A unit cost keeps six decimals, as the invoice line that takes it over does.
     r.insert("dco_costo_unitario", SixDecimals(line.unitCost));

@@ -1,3 +1,4 @@
+#include "preinvoices/PreInvoiceGrid.h"
 #include "preinvoices/PreInvoiceLoad.h"
 #include "preinvoices/PreInvoicePaymentPlan.h"
 #include "preinvoices/PreInvoiceSave.h"
@@ -615,6 +616,71 @@ TEST_P(PreInvoiceSave, SavesOnAnUpgradedDatabase)
         EXPECT_EQ(db().scalar("SELECT prf_delivery FROM prefacturas WHERE prf_codigo = 40").toString(), "S");
         EXPECT_EQ(db().scalar("SELECT prf_delivery FROM prefacturas WHERE prf_codigo = 41").toString(), "N");
         EXPECT_GT(count("SELECT idprefactura FROM prefacturas WHERE prf_codigo = 41"), 7);
+    }
+}
+
+// Lines of 0.5 x 5.09 less 50 %, taxed at 18 %, as the footer recalculates them: each
+// stored line holds its subtotal plus its ITBIS as its net, and the stored lines add
+// up to the footer the header stores (gross 2.545 to 2.55, discount 1.2725 to 1.27,
+// ITBIS 0.23, net 1.51).
+TEST_P(PreInvoiceSave, StoredLinesAddUpToTheFooter)
+{
+    struct Case {
+        const char* name;
+        int lines;
+        const char* gross;
+        const char* discount;
+        const char* itbis;
+        const char* net;
+    };
+    const Case cases[] = {
+        {"one line", 1, "2.55", "1.27", "0.23", "1.51"},
+        {"eight lines", 8, "20.40", "10.16", "1.84", "12.08"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<SaleLine> lines;
+        for (int i = 1; i <= c.lines; ++i) {
+            SaleLine l = line(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), 0.5, 5.09, 1);
+            l.price = 5.09;
+            l.discountPercent = 50;
+            l.maximumDiscountPercent = 0;
+            lines << l;
+        }
+        PreInvoice pi = preInvoice(lines);
+        PreInvoiceGridState state;
+        LoadPreInvoiceGridSettings(ctx(), pi.sale, state);
+        pi.sale.settings.companyTaxRate = 18;
+        pi.sale.settings.locationIssuesNcf = true;
+        pi.sale.settings.itbisShownApart = false;
+        pi.totals = recalcular(ctx(), pi.sale, state, false).totals;
+        ASSERT_EQ(pi.totals.discount.toText(), c.discount);
+
+        const qint64 number = save(pi).number;
+        const auto header = db().row("SELECT * FROM prefacturas WHERE tdo_codigo = 'PF' AND prf_codigo = ?", {number});
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->money("prf_bruto").toText(), c.gross);
+        EXPECT_EQ(header->money("prf_descuento").toText(), c.discount);
+        EXPECT_EQ(header->money("prf_impuesto").toText(), c.itbis);
+        EXPECT_EQ(header->money("prf_neto").toText(), c.net);
+        InvoiceTotals sums;
+        const QList<Row> stored =
+            db().rows("SELECT * FROM prefacturas_detalle WHERE tdo_codigo = 'PF' AND prf_codigo = ?", {number});
+        ASSERT_EQ(stored.size(), c.lines);
+        for (const Row& r : stored) {
+            EXPECT_EQ(r.money("dpf_bruto") - r.money("dpf_descuento"), r.money("dpf_subtotal"));
+            EXPECT_EQ(r.money("dpf_subtotal") + r.money("dpf_impuesto"), r.money("dpf_neto"));
+            sums.gross += r.money("dpf_bruto");
+            sums.discount += r.money("dpf_descuento");
+            sums.subtotal += r.money("dpf_subtotal");
+            sums.itbis += r.money("dpf_impuesto");
+            sums.net += r.money("dpf_neto");
+        }
+        EXPECT_EQ(sums.gross, header->money("prf_bruto"));
+        EXPECT_EQ(sums.discount, header->money("prf_descuento"));
+        EXPECT_EQ(sums.subtotal, header->money("prf_subtotal"));
+        EXPECT_EQ(sums.itbis, header->money("prf_impuesto"));
+        EXPECT_EQ(sums.net, header->money("prf_neto"));
     }
 }
 

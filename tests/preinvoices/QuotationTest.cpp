@@ -134,6 +134,66 @@ TEST_P(QuotationTest, LineAmountsAndTotals)
     }
 }
 
+// Every stored line holds its subtotal plus its ITBIS as its net, its gross and discount
+// taken to the cent once as a sale line takes them, and the stored lines add up to the
+// header's totals.
+TEST_P(QuotationTest, StoredLinesAddUpToTheHeader)
+{
+    struct Case {
+        const char* name;
+        int lines;
+        double quantity;
+        double price;
+        double discountPercent;
+        const char* gross;
+        const char* discount;
+        const char* subtotal;
+        const char* itbis;
+        const char* net;
+    };
+    const Case cases[] = {
+        // Each line 1.05 - 0.11 = 0.94, ITBIS 0.17, net 1.11.
+        {"100 lines of 1 x 1.05 less 10 %", 100, 1, 1.05, 10, "105.00", "11.00", "94.00", "17.00", "111.00"},
+        // 2.545 to 2.55 less 1.2725 to 1.27: the discount of the product, not of the
+        // gross already rounded.
+        {"0.5 x 5.09 less 50 %", 1, 0.5, 5.09, 50, "2.55", "1.27", "1.28", "0.23", "1.51"},
+    };
+    settings.pricesIncludeItbis = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Quotation q = ready();
+        q.discountPercent = c.discountPercent;
+        for (int i = 0; i < c.lines; ++i)
+            typeLine(q, "0001", c.quantity, c.price);
+        const qint64 number = save(q);
+        ASSERT_GT(number, 0) << prompt.shown.join(" | ").toStdString();
+        const auto record = ReadQuotationRecord(ctx(), "CT", number);
+        ASSERT_TRUE(record);
+        const Row& h = record->header;
+        EXPECT_EQ(h.money("cot_bruto").toText(), c.gross);
+        EXPECT_EQ(h.money("cot_monto_descuento").toText(), c.discount);
+        EXPECT_EQ(h.money("cot_subtotal").toText(), c.subtotal);
+        EXPECT_EQ(h.money("cot_impuesto").toText(), c.itbis);
+        EXPECT_EQ(h.money("cot_neto").toText(), c.net);
+        ASSERT_EQ(record->lines.size(), c.lines);
+        QuotationTotals sums;
+        for (const Row& r : record->lines) {
+            EXPECT_EQ(r.money("dco_bruto") - r.money("dco_monto_descuento"), r.money("dco_subtotal"));
+            EXPECT_EQ(r.money("dco_subtotal") + r.money("dco_impuesto"), r.money("dco_neto"));
+            sums.gross += r.money("dco_bruto");
+            sums.discount += r.money("dco_monto_descuento");
+            sums.subtotal += r.money("dco_subtotal");
+            sums.itbis += r.money("dco_impuesto");
+            sums.net += r.money("dco_neto");
+        }
+        EXPECT_EQ(sums.gross, h.money("cot_bruto"));
+        EXPECT_EQ(sums.discount, h.money("cot_monto_descuento"));
+        EXPECT_EQ(sums.subtotal, h.money("cot_subtotal"));
+        EXPECT_EQ(sums.itbis, h.money("cot_impuesto"));
+        EXPECT_EQ(sums.net, h.money("cot_neto"));
+    }
+}
+
 // A changed discount percent reaches every row when the quotation is recalculated.
 TEST_P(QuotationTest, AChangedDiscountRecalculatesEveryRow)
 {
