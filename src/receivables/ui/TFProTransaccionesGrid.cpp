@@ -246,6 +246,13 @@ void TFProTransacciones::framefacturasbuttonAceptarClick()
     aNumeroFactura = framefacturas->chosenCxcCodigo();
     m_customerHint = m_panel->text(QStringLiteral("editclt_codigo"));
     RunAction(m_dm.prompt(), [this] { fillPendingList(); });
+    // The customer's exit goes on from where the frame stopped it: the cursor goes to
+    // the field after the customer, and no field it passes runs its exit.
+    QWidget* customer = m_panel->edit(QStringLiteral("editclt_codigo"));
+    QWidget* next = customer->nextInFocusChain();
+    while (next != customer && !(next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)))
+        next = next->nextInFocusChain();
+    m_panel->exits().run([next] { next->setFocus(Qt::TabFocusReason); });
 }
 
 }  // namespace quorbit

@@ -149,13 +149,23 @@ bool TFProTransacciones::customerChecks(const QString& code)
     // nor the pending list is offered.
     if (!isCreditSideFt() && newReceipt && !m_queued.isSet()) {
         if (cbfactura->isChecked()) {
-            if (!RunAction(m_dm.prompt(), [&] { framefacturas->openQuery(code); }))
+            // The frame already showing this customer's invoices keeps its list and the
+            // row being chosen: the cursor left the customer for the frame itself.
+            if (framefacturas->isVisible() && framefacturas->customer() == code)
                 return false;
-            if (framefacturas->invoices().size() > 1) {
-                framefacturas->setGeometry(rect().adjusted(40, 60, -40, -60));
-                framefacturas->raise();
-                framefacturas->show();
-                return false;
+            // An invoice of this customer chosen in the frame stays chosen; another
+            // customer, or the same one after "Limpiar", is listed again.
+            const bool chosen = code == m_customerHint && framefacturas->acceptedFor(code);
+            if (!chosen) {
+                if (!RunAction(m_dm.prompt(), [&] { framefacturas->openQuery(code); }))
+                    return false;
+                if (framefacturas->invoices().size() > 1) {
+                    framefacturas->setGeometry(rect().adjusted(40, 60, -40, -60));
+                    framefacturas->raise();
+                    framefacturas->show();
+                    framefacturas->setFocus();
+                    return false;
+                }
             }
             aTipoFactura = framefacturas->chosenTdoCodigo();
             aNumeroFactura = framefacturas->chosenCxcCodigo();

@@ -56,6 +56,8 @@ TFrameFacturasporCliente::TFrameFacturasporCliente(Tfdatamodulo& dm, QWidget* pa
     m_cerrar->setObjectName(QStringLiteral("AdvToolButton1"));
     for (QPushButton* b : {m_aceptar, m_cerrar})
         b->setAutoDefault(false);
+    // The cursor given to the frame goes to its list.
+    setFocusProxy(m_grid);
 
     auto* layout = new QVBoxLayout(this);
     auto* title = new QHBoxLayout;
@@ -93,6 +95,7 @@ void TFrameFacturasporCliente::openQuery(const QString& customer)
 {
     closeQuery();
     m_invoices = ListPendingInvoices(m_dm.db(), m_dm.session().CurrentCompany, customer);
+    m_customer = customer;
     m_open = true;
     showList();
 }
@@ -100,6 +103,8 @@ void TFrameFacturasporCliente::openQuery(const QString& customer)
 void TFrameFacturasporCliente::closeQuery()
 {
     m_open = false;
+    m_accepted = false;
+    m_customer.clear();
     m_invoices.clear();
     m_grid->setRowCount(0);
 }
@@ -125,7 +130,16 @@ void TFrameFacturasporCliente::showList()
         m_grid->setCurrentCell(0, 0);
 }
 
-void TFrameFacturasporCliente::buttonAceptarClick() { hide(); }
+void TFrameFacturasporCliente::buttonAceptarClick()
+{
+    m_accepted = m_open;
+    hide();
+}
+
+bool TFrameFacturasporCliente::acceptedFor(const QString& customer) const
+{
+    return m_open && m_accepted && m_customer == customer;
+}
 
 void TFrameFacturasporCliente::AdvToolButton1Click()
 {

@@ -32,12 +32,17 @@ public:
     // listed before are dropped). The caller shows the frame.
     void openQuery(const QString& customer);
 
-    // "Aceptar": hides the frame; the list stays open on the chosen row.
+    // "Aceptar": hides the frame; the list stays open on the chosen row, which counts
+    // as chosen for the customer listed until the list is opened again or closed.
     void buttonAceptarClick();
     // "Cerrar": closes the list and hides the frame.
     void AdvToolButton1Click();
 
     bool isOpen() const { return m_open; }
+    // The customer whose invoices are listed; empty when the list is closed.
+    const QString& customer() const { return m_customer; }
+    // Whether "Aceptar" took a row of this customer's open list.
+    bool acceptedFor(const QString& customer) const;
     const QList<PendingInvoice>& invoices() const { return m_invoices; }
     // The current row of the open list; none when the list is closed or empty.
     std::optional<PendingInvoice> chosen() const;
@@ -58,7 +63,9 @@ private:
     QPushButton* m_aceptar;
     QPushButton* m_cerrar;
     QList<PendingInvoice> m_invoices;
+    QString m_customer;
     bool m_open = false;
+    bool m_accepted = false;
 };
 
 }  // namespace quorbit

@@ -99,6 +99,98 @@ TEST_P(ReceiptWindowGrid, PorFacturaWithTwoInvoicesAsksForOne)
     EXPECT_EQ(pendingRow(0).mid(0, 5), (QStringList{"FC", "101", "01", "10/01/2025", "40.00"}));
 }
 
+// "Por factura" with two and three open invoices, each picked in turn: the frame's
+// "Aceptar" takes the row picked even when it takes the cursor out of "Cliente", the
+// cursor goes on to the next field and the frame stays away while the customer stays
+// the same; another customer is listed again, and the receipt saves on the invoice
+// picked.
+TEST_P(ReceiptWindowGrid, PorFacturaTakesTheInvoicePickedAndMovesOn)
+{
+    struct Case {
+        int invoices;
+        int picked;         // the row picked in the frame
+        qint64 number;      // its invoice
+        int instalments;    // its open instalments
+    };
+    const Case cases[] = {
+        {2, 0, 100, 2}, {2, 1, 101, 1}, {3, 0, 100, 2}, {3, 1, 101, 1}, {3, 2, 102, 1},
+    };
+    receivable({.number = 101, .pag = "01", .balance = "40"});
+    receivable({.number = 200, .pag = "01", .balance = "30", .customer = "C2"});
+    receivable({.number = 201, .pag = "01", .balance = "20", .customer = "C2"});
+    bool third = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 invoices, row %2").arg(c.invoices).arg(c.picked).toStdString());
+        if (c.invoices == 3 && !third) {
+            receivable({.number = 102, .pag = "01", .balance = "60"});
+            third = true;
+        }
+        // The frame's list shown for the customer: its invoice numbers.
+        const auto listed = [this] {
+            auto* invoices = window->findChild<TFrameFacturasporCliente*>()->findChild<QTableWidget*>("DBGrid1");
+            QStringList numbers;
+            for (int r = 0; r < invoices->rowCount(); ++r)
+                numbers << invoices->item(r, 3)->text();
+            return numbers;
+        };
+        // A click on the row, then the cursor back in "Cliente" and a click on "Aceptar",
+        // which takes the cursor out of "Cliente".
+        const auto pick = [this](int row) {
+            auto* frame = window->findChild<TFrameFacturasporCliente*>();
+            auto* invoices = frame->findChild<QTableWidget*>("DBGrid1");
+            QTest::mouseClick(invoices->viewport(), Qt::LeftButton, {},
+                              invoices->visualRect(invoices->model()->index(row, 0)).center());
+            edit("editclt_codigo")->setFocus();
+            QTest::mouseClick(frame->findChild<QPushButton*>("buttonAceptar"), Qt::LeftButton);
+        };
+        // The pending list holds the instalments of that invoice alone, and their total.
+        const auto onlyPicked = [&] {
+            ASSERT_EQ(pendingList()->rowCount(), c.instalments + 1);
+            for (int r = 0; r < c.instalments; ++r)
+                EXPECT_EQ(pendingRow(r).mid(0, 2), (QStringList{"FC", QString::number(c.number)}));
+        };
+        const auto frame = [this] { return window->findChild<TFrameFacturasporCliente*>(); };
+
+        startIncomeReceipt();
+        ASSERT_TRUE(frame()->isVisible());
+        EXPECT_EQ(listed().size(), c.invoices);
+        pick(c.picked);
+        EXPECT_FALSE(frame()->isVisible());
+        onlyPicked();
+        EXPECT_EQ(QApplication::focusWidget(), edit("editcob_codigo"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_FALSE(frame()->isVisible());
+        // Through "Cliente" again with the same customer: the invoice stays chosen.
+        type("editclt_codigo", "C1");
+        EXPECT_FALSE(frame()->isVisible());
+        onlyPicked();
+
+        type("editclt_codigo", "C2");
+        ASSERT_TRUE(frame()->isVisible());
+        EXPECT_EQ(listed(), (QStringList{"200", "201"}));
+        type("editclt_codigo", "C1");
+        ASSERT_TRUE(frame()->isVisible());
+        EXPECT_EQ(listed().size(), c.invoices);
+        pick(c.picked);
+        onlyPicked();
+
+        prompt.clear();
+        type("editmonto", "10");
+        QTest::mouseClick(button("btnGrabar"), Qt::LeftButton);
+        EXPECT_EQ(prompt.shown, QStringList{"Proceso terminado satisfactoriamente."});
+        const qint64 receipt = edit("editcxc_codigo")->text().toLongLong();
+        const QList<Row> lines = db().rows("SELECT cxc_codigo_referencia FROM transacciones_cxc_detalle "
+                                           "WHERE tdo_codigo = ? AND cxc_codigo = ?",
+                                           {"RI", receipt});
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines[0].integer("cxc_codigo_referencia"), c.number);
+        // The receipt is set aside so that the customer may be paid again.
+        db().execute("DELETE FROM transacciones_cxc_detalle WHERE tdo_codigo = ?", {"RI"});
+        db().execute("DELETE FROM transacciones_cxc WHERE tdo_codigo = ?", {"RI"});
+    }
+}
+
 TEST_P(ReceiptWindowGrid, ChangingTheCustomerIsRefusedOnceLinesExistAndAcceptedAfterLimpiar)
 {
     startIncomeReceipt();
