@@ -136,61 +136,68 @@ std::optional<StoredInvoice> ReadSavedInvoice(SessionContext ctx, const QString&
 CustomerExitOutcome ApplySavedInvoice(SessionContext ctx, SaleDocument& doc, InvoiceHeaderView& view,
                                       const StoredInvoice& saved, const CustomerScreenState& screen)
 {
-    // The document holds the saved invoice's key before the exits run: they accept a
+    // The invoice is called up into a copy of the document and its header: an exit
+    // that refuses leaves the document on screen as it was (its number, customer,
+    // lines and the pre-invoices it merged, together); one taken replaces them all.
+    SaleDocument loading = doc;
+    InvoiceHeaderView shown = view;
+    // The copy holds the saved invoice's key before the exits run: they accept a
     // closed cash box and switch no document type for a saved invoice.
-    doc.tdo_codigo = saved.key.tdo_codigo;
-    doc.fac_codigo = saved.key.fac_codigo;
-    doc.loadedKey = InvoiceKey();
-    doc.loadedState.clear();
-    doc.documentLocation = ctx.session.CurrentLocation;
+    loading.tdo_codigo = saved.key.tdo_codigo;
+    loading.fac_codigo = saved.key.fac_codigo;
+    loading.loadedKey = InvoiceKey();
+    loading.loadedState.clear();
+    loading.documentLocation = ctx.session.CurrentLocation;
     // A saved invoice marked what it was made from when it was saved.
-    doc.preInvoicePick.clear();
-    doc.referenceLocation.clear();
-    doc.customerName.clear();
-    doc.walkIn = WalkInCustomer();
+    loading.preInvoicePick.clear();
+    loading.referenceLocation.clear();
+    loading.customerName.clear();
+    loading.walkIn = WalkInCustomer();
 
-    doc.interestTotal = saved.totals.net.toText(2);
-    doc.creditApplicationNumber = saved.creditApplicationNumber;
-    doc.tdo_codigo_referencia = saved.tdo_codigo_referencia;
-    ReferenceTypeExit(ctx, doc, view);
-    doc.fac_codigo_referencia = saved.fac_codigo_referencia;
-    doc.referenceDelivery = saved.referenceDelivery;
-    doc.fac_fecha = saved.fac_fecha;
-    doc.clt_codigo = saved.clt_codigo;
-    doc.customerName = saved.customerName;
-    const CustomerExitOutcome customer = CustomerExit(ctx, doc, view, screen);
-    doc.ven_codigo = saved.ven_codigo;
-    SellerExit(ctx, doc, view);
-    doc.cpa_codigo = saved.cpa_codigo;
-    PaymentTermExit(ctx, doc, view);
-    doc.fac_concepto = saved.fac_concepto;
-    doc.ncf_codigo = saved.ncf_codigo;
+    loading.interestTotal = saved.totals.net.toText(2);
+    loading.creditApplicationNumber = saved.creditApplicationNumber;
+    loading.tdo_codigo_referencia = saved.tdo_codigo_referencia;
+    ReferenceTypeExit(ctx, loading, shown);
+    loading.fac_codigo_referencia = saved.fac_codigo_referencia;
+    loading.referenceDelivery = saved.referenceDelivery;
+    loading.fac_fecha = saved.fac_fecha;
+    loading.clt_codigo = saved.clt_codigo;
+    loading.customerName = saved.customerName;
+    const CustomerExitOutcome customer = CustomerExit(ctx, loading, shown, screen);
+    loading.ven_codigo = saved.ven_codigo;
+    SellerExit(ctx, loading, shown);
+    loading.cpa_codigo = saved.cpa_codigo;
+    PaymentTermExit(ctx, loading, shown);
+    loading.fac_concepto = saved.fac_concepto;
+    loading.ncf_codigo = saved.ncf_codigo;
     if (!saved.fac_ncf.isEmpty())
-        doc.ncf_secuencia = NcfSequenceOf(saved.fac_ncf);
-    doc.caj_codigo = saved.caj_codigo;
-    CashBoxExit(ctx, doc, view);
-    doc.mon_codigo = saved.mon_codigo;
-    doc.exchangeRate = saved.exchangeRate;
-    doc.orderNumbers = saved.orderNumbers;
-    doc.agreement = saved.agreement;
-    doc.priceType = saved.priceType;
-    doc.receiptType = ReceiptTypeOfNcf(doc.ncf_codigo);
+        loading.ncf_secuencia = NcfSequenceOf(saved.fac_ncf);
+    loading.caj_codigo = saved.caj_codigo;
+    CashBoxExit(ctx, loading, shown);
+    loading.mon_codigo = saved.mon_codigo;
+    loading.exchangeRate = saved.exchangeRate;
+    loading.orderNumbers = saved.orderNumbers;
+    loading.agreement = saved.agreement;
+    loading.priceType = saved.priceType;
+    loading.receiptType = ReceiptTypeOfNcf(loading.ncf_codigo);
 
     // The grid ends with an empty row for the next line.
-    doc.lines = saved.lines;
+    loading.lines = saved.lines;
     // The re-issue screen shows the stored price without ITBIS with two decimals.
-    if (doc.mode == InvoiceMode::Reissue) {
-        for (SaleLine& line : doc.lines)
+    if (loading.mode == InvoiceMode::Reissue) {
+        for (SaleLine& line : loading.lines)
             line.netPrice = std::round(line.netPrice * 100) / 100;
     }
-    doc.lines << SaleLine();
+    loading.lines << SaleLine();
     if (saved.financing)
-        doc.financing = *saved.financing;
+        loading.financing = *saved.financing;
     if (!saved.advances.isEmpty())
-        doc.advances = saved.advances;
+        loading.advances = saved.advances;
 
-    doc.loadedKey = saved.key;
-    doc.loadedState = saved.state;
+    loading.loadedKey = saved.key;
+    loading.loadedState = saved.state;
+    doc = std::move(loading);
+    view = shown;
     return customer;
 }
 
@@ -234,10 +241,6 @@ InvoiceNumberOutcome InvoiceNumberExit(SessionContext ctx, SaleDocument& doc, In
                 .withFocus(kNumberBox);
         }
     }
-    // The sale agreement of the screen goes once a load goes ahead; a refused load
-    // leaves the invoice on screen whole.
-    doc.agreement = SaleAgreementTerms();
-
     if (!outcome.invoice)
         outcome.invoice = ReadSavedInvoice(ctx, type, number);
     if (!outcome.invoice) {
@@ -252,7 +255,15 @@ InvoiceNumberOutcome InvoiceNumberExit(SessionContext ctx, SaleDocument& doc, In
         ctx.prompt.info(QStringLiteral("Esta factura está actualizada.!"));
     else if (outcome.invoice->state == QLatin1String("R"))
         ctx.prompt.info(QStringLiteral("Esta factura está Rechazada.!"));
-    outcome.customer = ApplySavedInvoice(ctx, doc, view, *outcome.invoice, screen.customer);
+    // A call-up refused leaves the invoice on screen whole, under its own number (the
+    // invoice loaded before its own, a new one none), not the one typed.
+    const qint64 ownNumber = doc.loadedKey.tdo_codigo == type ? doc.loadedKey.fac_codigo : 0;
+    try {
+        outcome.customer = ApplySavedInvoice(ctx, doc, view, *outcome.invoice, screen.customer);
+    } catch (...) {
+        doc.fac_codigo = ownNumber;
+        throw;
+    }
     outcome.result = InvoiceNumberResult::Loaded;
     return outcome;
 }

@@ -49,6 +49,10 @@ SavedInvoice writeInvoice(SessionContext ctx, const SaleDocument& doc, const Inv
     if (AppliedAdvanceTotal(doc.advances) > Money())
         LockCustomerForApplication(ctx, doc.clt_codigo);
     SaleContext sale = InvoiceSaleContext(s, doc);
+    // Pre-invoices merged at another company or location are not this sale's: the
+    // save stops before it writes or numbers anything.
+    if (policy.marksPreInvoices)
+        RefusePreInvoicePickElsewhere({s.CurrentCompany, s.CurrentLocation, doc.tdo_codigo, 0}, doc.preInvoicePick);
     InvoiceDrawerShiftNow(ctx, doc);
     SavedInvoice saved;
     saved.number = TakeInvoiceNumber(ctx, doc.tdo_codigo, doc.fac_codigo);
@@ -91,7 +95,7 @@ SavedInvoice writeInvoice(SessionContext ctx, const SaleDocument& doc, const Inv
 
     WriteSalePayments(db, key, sale, InvoiceSalePayments(s, doc, totals, facts, payments));
     if (policy.marksPreInvoices)
-        MarkPreInvoicesInvoiced(db, key, ImportedReferenceLocation(s, doc), doc.preInvoicePick);
+        MarkPreInvoicesInvoiced(db, key, doc.preInvoicePick);
     if (policy.closesReferenceDocument)
         CloseReferenceDocument(db, key, sale, ImportedReferenceLocation(s, doc), doc.tdo_codigo_referencia,
                                doc.fac_codigo_referencia);

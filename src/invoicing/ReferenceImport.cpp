@@ -180,7 +180,7 @@ CustomerExitOutcome ApplyMergedPreInvoices(SessionContext ctx, SaleDocument& doc
     for (SaleLine& line : doc.lines)
         RecalculateLineAmounts(doc, line);
     doc.lines << SaleLine();
-    doc.preInvoicePick.keys = merged.keys;
+    doc.preInvoicePick = PreInvoicePick{merged.keys, s.CurrentCompany, s.CurrentLocation};
     doc.referenceLocation = s.CurrentLocation;
     return customer;
 }

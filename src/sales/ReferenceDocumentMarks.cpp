@@ -1,15 +1,24 @@
 #include "sales/ReferenceDocumentMarks.h"
 
 #include "platform/Database.h"
+#include "platform/Errors.h"
 
 namespace quorbit {
 
-void MarkPreInvoicesInvoiced(Database& db, const SaleKey& sale, const QString& referenceLocation,
-                             const PreInvoicePick& pick)
+void RefusePreInvoicePickElsewhere(const SaleKey& sale, const PreInvoicePick& pick)
 {
     if (pick.isEmpty())
         return;
-    const QVariantList place{sale.company, referenceLocation};
+    if (pick.company.trimmed() != sale.company.trimmed() || pick.location.trimmed() != sale.location.trimmed())
+        throw Refusal(QStringLiteral("STOP!!! Las prefacturas seleccionadas son de otra compañía o localidad."));
+}
+
+void MarkPreInvoicesInvoiced(Database& db, const SaleKey& sale, const PreInvoicePick& pick)
+{
+    RefusePreInvoicePickElsewhere(sale, pick);
+    if (pick.isEmpty())
+        return;
+    const QVariantList place{pick.company, pick.location};
     const QString where =
         QStringLiteral(" WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND prf_codigo = ?");
     for (const PreInvoiceKey& k : pick.keys) {

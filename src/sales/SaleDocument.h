@@ -217,13 +217,16 @@ inline size_t qHash(const PreInvoiceKey& key, size_t seed = 0)
     return qHashMulti(seed, key.tdo_codigo, key.prf_codigo);
 }
 
-// The pre-invoices merged into the invoice being entered, by key; the save marks
-// exactly these invoiced.
+// The pre-invoices merged into the invoice being entered, by key, with the company and
+// location they were read at; the save marks exactly these invoiced, and only a sale
+// of that company and location may.
 struct PreInvoicePick {
     QList<PreInvoiceKey> keys;
+    QString company;
+    QString location;
 
     bool isEmpty() const { return keys.isEmpty(); }
-    void clear() { keys.clear(); }
+    void clear() { *this = PreInvoicePick(); }
     bool operator==(const PreInvoicePick&) const = default;
 };
 
@@ -307,10 +310,10 @@ struct SaleDocument {
     bool agreementFrameOpen = false;  // the screen shows the agreement frame
 
     // What the document was made from, for its save to mark: the pre-invoices merged
-    // into it from the picker, and the location the quotation, pre-invoice or merged
-    // pre-invoices were read at (empty: nothing imported; the current location). They
-    // belong to this document alone: a new or cleared document starts without them,
-    // and the save that marks them lets them go.
+    // into it from the picker (with their company and location), and the location the
+    // quotation or pre-invoice named as the reference was read at (empty: nothing
+    // imported; the current location). They belong to this document alone: a new or
+    // cleared document starts without them, and the save that marks them lets them go.
     PreInvoicePick preInvoicePick;
     QString referenceLocation;
 

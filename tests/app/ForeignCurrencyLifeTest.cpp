@@ -473,7 +473,7 @@ TEST_P(ForeignCurrencyLife, APreInvoiceInvoicedAndReturnedWholeLeavesNoStockValu
         doc.lines = merged->lines;
         for (SaleLine& l : doc.lines)
             RecalculateLineAmounts(doc, l);
-        doc.preInvoicePick.keys = merged->keys;
+        doc.preInvoicePick = {merged->keys, s.CurrentCompany, s.CurrentLocation};
         Notices notices;
         const qint64 number = SaveInvoice(dm, doc, EntryTotals(doc), std::nullopt, notices).number;
         {

@@ -435,6 +435,70 @@ TEST_P(InvoiceLoading, ARefusingHeaderExitStopsTheLoad)
     EXPECT_TRUE(doc.loadedKey.isEmpty());
 }
 
+// A call-up that a header exit refuses leaves the document on screen as it was: its
+// own number (none for a new one, the loaded invoice's for a loaded one), its
+// customer, lines, merged pre-invoices and sale agreement together; one taken
+// replaces them all.
+TEST_P(InvoiceLoading, ARefusedCallUpLeavesTheDocumentAsItWas)
+{
+    saveInvoice(5, "P", {{"0002", 3}});
+    saveInvoice(7, "P", {{"0001", 1}}, Row{{"caj_codigo", "99"}});
+    saveInvoice(8, "P", {{"0001", 1}}, Row{{"clt_codigo", "2"}});
+    db().execute("UPDATE clientes SET clt_estado = ? WHERE cia_codigo = ? AND clt_codigo = ?", {"I", "01", "2"});
+    const struct {
+        const char* name;
+        qint64 loaded;  // the invoice loaded before; 0: a new document with a merge
+        qint64 calledUp;
+        const char* refusal;
+    } cases[] = {
+        {"a merge, a cash box gone", 0, 7, "Caja no encontrada."},
+        {"a merge, a customer no longer active", 0, 8, "STOP!!! NO PUEDE SELECCIONAR ESTE CLIENTE DEBITO A SU STATUS: "},
+        {"a loaded invoice, a cash box gone", 5, 7, "Caja no encontrada."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.loaded > 0) {
+            ASSERT_EQ(leave(c.loaded).result, InvoiceNumberResult::Loaded);
+        } else {
+            doc.fac_codigo = 0;
+            doc.loadedKey = InvoiceKey();
+            doc.loadedState.clear();
+            doc.clt_codigo = "3";
+            doc.customerName = "CLIENTE 3";
+            doc.lines = {SaleLine(), SaleLine()};
+            doc.lines[0].art_codigo = "0001";
+            doc.lines[0].quantity = 4;
+            doc.preInvoicePick = {{{"PF", 1}, {"PF", 2}}, "01", "01"};
+            doc.agreement.detail = "ACUERDO EN PANTALLA";
+        }
+        const SaleDocument before = doc;
+        const InvoiceHeaderView viewBefore = view;
+        try {
+            leave(c.calledUp);
+            ADD_FAILURE() << "taken";
+        } catch (const Refusal& refusal) {
+            EXPECT_TRUE(refusal.text().startsWith(c.refusal)) << refusal.text().toStdString();
+        }
+        EXPECT_EQ(doc.fac_codigo, c.loaded);
+        EXPECT_EQ(doc.loadedKey, before.loadedKey);
+        EXPECT_EQ(doc.clt_codigo, before.clt_codigo);
+        EXPECT_EQ(doc.customerName, before.customerName);
+        EXPECT_EQ(doc.caj_codigo, before.caj_codigo);
+        EXPECT_EQ(doc.lines, before.lines);
+        EXPECT_EQ(doc.preInvoicePick, before.preInvoicePick);
+        EXPECT_EQ(doc.agreement.detail, before.agreement.detail);
+        EXPECT_EQ(view.termDescription, viewBefore.termDescription);
+    }
+
+    // Taken, the saved invoice replaces the merge: its lines and its pick.
+    PrepareNewInvoice(dm, doc);
+    doc.preInvoicePick = {{{"PF", 1}, {"PF", 2}}, "01", "01"};
+    ASSERT_EQ(leave(5).result, InvoiceNumberResult::Loaded);
+    EXPECT_TRUE(doc.preInvoicePick.isEmpty());
+    ASSERT_EQ(doc.lines.size(), 2);
+    EXPECT_EQ(doc.lines[0].art_codigo, "0002");
+}
+
 TEST(InvoiceLoadingNcf, TheSequenceBoxTakesCharactersFourToThirteen)
 {
     const struct {

@@ -528,7 +528,7 @@ TEST_P(InvoiceSave, PickedPreInvoicesAreMarkedInvoicedWithTheirLines)
         db().insert(BaseTable("prefacturas_detalle"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", type},
                                                           {"prf_codigo", code}, {"dpf_item", 1}, {"dpf_estado", "P"}});
     }
-    doc.preInvoicePick.keys = {{"PF", 5}, {"PF", 6}};
+    doc.preInvoicePick = {{{"PF", 5}, {"PF", 6}}, "01", "01"};
     const SavedInvoice saved = save();
     for (const auto& [type, code, merged] :
          QList<std::tuple<QString, int, bool>>{{"PF", 5, true}, {"PF", 6, true}, {"PF", 7, false}, {"PE", 5, false}}) {
@@ -543,6 +543,53 @@ TEST_P(InvoiceSave, PickedPreInvoicesAreMarkedInvoicedWithTheirLines)
                       .toString(),
                   merged ? "A" : "P");
     }
+}
+
+// Pre-invoices picked at another company or location than the sale's are not its
+// goods: the save is refused with nothing written or numbered, and the document keeps
+// its pick until it is cleared or merged again; merged again where the sale is, it
+// marks them.
+TEST_P(InvoiceSave, APickOfAnotherCompanyOrLocationRefusesTheSave)
+{
+    for (const char* company : {"01", "02"})
+        for (const char* location : {"01", "02"})
+            for (const int code : {5, 6}) {
+                const Row key{{"cia_codigo", company}, {"loc_codigo", location}, {"tdo_codigo", "PF"},
+                              {"prf_codigo", code}};
+                Row header = key, line = key;
+                header.insert("prf_estado", "P");
+                line.insert("dpf_item", 1);
+                line.insert("dpf_estado", "P");
+                db().insert(BaseTable("prefacturas"), header);
+                db().insert(BaseTable("prefacturas_detalle"), line);
+            }
+    const auto marked = [this] {
+        return count("prefacturas", "prf_estado <> ?", {"P"}) + count("prefacturas_detalle", "dpf_estado <> ?", {"P"});
+    };
+    const struct {
+        const char* name;
+        const char* company;
+        const char* location;
+    } cases[] = {{"another company", "02", "01"}, {"another location", "01", "02"}, {"no place", "", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PreInvoicePick pick{{{"PF", 5}, {"PF", 6}}, c.company, c.location};
+        doc.preInvoicePick = pick;
+        EXPECT_EQ(refusal(), "STOP!!! Las prefacturas seleccionadas son de otra compañía o localidad.");
+        EXPECT_EQ(count("facturas"), 0);
+        EXPECT_EQ(count("facturas_detalle"), 0);
+        EXPECT_EQ(count("ecf_estados"), 0);
+        EXPECT_EQ(sequence(), "0000000000");
+        EXPECT_EQ(marked(), 0);
+        EXPECT_EQ(doc.preInvoicePick, pick);
+        EXPECT_EQ(doc.fac_codigo, 0);
+    }
+
+    doc.preInvoicePick = {{{"PF", 5}, {"PF", 6}}, "01", "01"};
+    const SavedInvoice saved = save();
+    EXPECT_EQ(count("prefacturas", "cia_codigo = ? AND loc_codigo = ? AND numero_factura = ?", {"01", "01", saved.number}),
+              2);
+    EXPECT_EQ(marked(), 4);
 }
 
 // The credit application is checked again by the save: one that is no longer

@@ -1,6 +1,7 @@
 #include "sales/ReferenceDocumentMarks.h"
 
 #include "platform/Database.h"
+#include "platform/Errors.h"
 #include "schema/BaseSchema.h"
 #include "support/TestDatabase.h"
 
@@ -67,20 +68,43 @@ protected:
     SaleContext sale;
 };
 
-// The documents marked are those of the location they were imported at, not the
-// sale's; a pre-invoice imported as the reference closes with its lines as a
-// quotation does, without being marked invoiced.
+// The reference document closed is the one of the location it was imported at, not
+// the sale's, and the merged pre-invoices those of their pick's company and location;
+// a pre-invoice imported as the reference closes with its lines as a quotation does,
+// without being marked invoiced.
 TEST_P(ReferenceDocumentMarks, TheReferenceLocationsDocumentsAreMarked)
 {
     CloseReferenceDocument(db(), key, sale, "02", "PF", 4);
-    MarkPreInvoicesInvoiced(db(), key, "02", PreInvoicePick{{{"PF", 5}}});
+    MarkPreInvoicesInvoiced(db(), key, PreInvoicePick{{{"PF", 5}}, "01", "01"});
     CloseReferenceDocument(db(), key, sale, "02", "CT", 4);
     CloseReferenceDocument(db(), key, sale, "02", "CT", 0);
-    EXPECT_EQ(states(), (QStringList{"01 CT-4 P/P", "02 CT-4 A/A", "01 PF-4 P/P FC-0", "01 PF-5 P/P FC-0",
-                                     "02 PF-4 A/A FC-0", "02 PF-5 A/A FC-9"}));
+    EXPECT_EQ(states(), (QStringList{"01 CT-4 P/P", "02 CT-4 A/A", "01 PF-4 P/P FC-0", "01 PF-5 A/A FC-9",
+                                     "02 PF-4 A/A FC-0", "02 PF-5 P/P FC-0"}));
     const auto quotation = db().row("SELECT cot_fecha_actualizada FROM cotizaciones WHERE loc_codigo = ?", {"02"});
     ASSERT_TRUE(quotation);
     EXPECT_EQ(quotation->date("cot_fecha_actualizada"), sale.date);
+}
+
+// Pre-invoices picked at another company or location than the sale's are refused,
+// and none is marked: the same numbers there are other pre-invoices.
+TEST_P(ReferenceDocumentMarks, APickOfAnotherPlaceIsRefused)
+{
+    const struct {
+        const char* name;
+        const char* company;
+        const char* location;
+    } cases[] = {{"another location", "01", "02"}, {"another company", "02", "01"}, {"no place", "", ""}};
+    const QStringList before = states();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            MarkPreInvoicesInvoiced(db(), key, PreInvoicePick{{{"PF", 5}}, c.company, c.location});
+            ADD_FAILURE() << "marked";
+        } catch (const Refusal& refusal) {
+            EXPECT_EQ(refusal.text(), "STOP!!! Las prefacturas seleccionadas son de otra compañía o localidad.");
+        }
+        EXPECT_EQ(states(), before);
+    }
 }
 
 QUORBIT_ON_ALL_ENGINES(ReferenceDocumentMarks);
