@@ -8,6 +8,7 @@
 namespace quorbit {
 
 class Database;
+struct Row;
 
 // The invoice lines of one article sold in the same unit, at the same price without
 // ITBIS (dfa_precio, as stored) and the same discount percent are one pool: a return
@@ -43,9 +44,10 @@ SalePools ReadSalePools(Database& db, const QString& company, const QString& loc
 qsizetype FindSalePool(const SalePools& pools, const QString& article, const QString& unit, double price,
                        double discountPercent);
 
-// The pool of a stored return row, its discount percent being what its discount is
-// of its gross.
-qsizetype FindSalePoolOfReturnRow(const SalePools& pools, const QString& article, const QString& unit, double price,
-                                  Money gross, Money discount);
+// The pool of a stored return row (devoluciones_ventas_detalle: art_codigo,
+// unm_codigo, dde_precio, dde_pdescuento, dde_bruto, dde_descuento): the one its
+// stored discount percent names, the percent of the pool it was priced from. A row
+// saved before rows kept that percent is matched by what its discount is of its gross.
+qsizetype FindSalePoolOfReturnRow(const SalePools& pools, const Row& row);
 
 }  // namespace quorbit
