@@ -13,7 +13,8 @@ struct Row;
 // The invoice lines of one article sold in the same unit, at the same price without
 // ITBIS (dfa_precio, as stored) and the same discount percent are one pool: a return
 // row keeps no invoice item, so a return line gives back of the pool its unit, price
-// and discount name, and its posting records the quantity on that pool's lines.
+// and discount percent name (the row keeps that percent, dde_pdescuento), and its
+// posting records the quantity on that pool's lines.
 struct SalePool {
     QString article;              // art_codigo
     QString unit;                 // unm_codigo
@@ -24,8 +25,8 @@ struct SalePool {
     Money gross;                  // dfa_bruto
     Money discount;               // dfa_descuento
     Money tax;                    // dfa_impuesto
-    // What the invoice's other pending and posted returns gave back of it, read by
-    // the same key (article, unit, dde_precio, discount percent) as stored.
+    // What the invoice's other pending and posted returns gave back of it, each row
+    // counted on the pool it was priced from (FindSalePoolOfReturnRow).
     double returnedQuantity = 0;  // dde_cantidad
     Money returnedGross;          // dde_bruto
     Money returnedDiscount;       // dde_descuento

@@ -223,6 +223,37 @@ TEST_P(ReturnSaleShare, EachReturnedLineIsCountedOnTheLineItWasPricedFrom)
     }
 }
 
+// A return of the discounted line of two at 0.30 (the discount 0.00), read back and
+// saved again as the window does, still gives back of that line: the other line can
+// be given back beside it.
+TEST_P(ReturnSaleShare, AReturnSavedAgainStaysOnTheLineItWasPricedFrom)
+{
+    sell({{"A1", 1, 0.30, 0.30, 0, "0", "0", "0.30", 0},
+          {"A1", 1, 0.30, 0.30, 1, "0", "0", "0.30", 0},
+          {"A2", 1, 100, 100, 0, "0", "0", "100.00", 0}},
+         "100.60");
+    const std::optional<ReferenceInvoice> invoice = FindReferenceInvoice(ctx(), "FT", 100);
+    ASSERT_TRUE(invoice);
+    doc = returnOf("DV01", 1);
+    doc.lines = {ReturnLineFromInvoiceLine(invoice->lines.at(1), {18})};
+    recompute(doc);
+    const qint64 number = save().number;
+
+    const SavedReturn saved = ReadSavedReturn(ctx(), SalesReturnKind(), "DV01", number);
+    doc = saved.document;
+    doc.lines.clear();
+    for (const StoredReturnLine& stored : saved.storedLines)
+        doc.lines << ReturnLineFromStored(stored);
+    MarkTypedReturnLines(doc.lines, ReadSoldArticles(db(), {"01", "001", "FT", 100, "DV01", number}));
+    save();
+    EXPECT_EQ(lines("DV01", number).first().number("dde_pdescuento"), 1.0);
+
+    doc = returnOf("DV01", 1);
+    doc.lines = {ReturnLineFromInvoiceLine(invoice->lines.at(0), {18})};
+    recompute(doc);
+    EXPECT_NO_THROW(save());
+}
+
 QUORBIT_ON_ALL_ENGINES(ReturnSaleShare);
 
 }  // namespace
