@@ -161,6 +161,9 @@ EXTRA_COLUMNS = {'almacenes': [('loc_codigo', 'location served')],
                  'parametros_cxc': [('tdo_ri', ''), ('presentar_cargo_recibo', 'flag')],
                  # the rate of a return's currency (its invoice's), beside its mon_codigo
                  'devoluciones_ventas': [('mon_tasa', '')],
+                 # the discount percent of the sale's lines a return row was priced from
+                 # (dfa_pdescuento), which names the lines it gives back of
+                 'devoluciones_ventas_detalle': [('dde_pdescuento', 'percent')],
                  # whether the notes of a type count as collection follow-up ('S'), the
                  # column viewnota_cliente gives as aplica_seguimiento_cliente
                  'status_nota': [('aplica_seguimiento_cliente', 'flag')]}

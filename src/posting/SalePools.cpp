@@ -89,11 +89,20 @@ qsizetype FindSalePool(const SalePools& pools, const QString& article, const QSt
     return nearest;
 }
 
-qsizetype FindSalePoolOfReturnRow(const SalePools& pools, const QString& article, const QString& unit, double price,
-                                  Money gross, Money discount)
+qsizetype FindSalePoolOfReturnRow(const SalePools& pools, const Row& row)
 {
-    const double percent = gross > Money() ? discount.toDouble() / gross.toDouble() * 100 : 0;
-    return FindSalePool(pools, article, unit, price, percent);
+    const QVariant stored = row.valueOf(QStringLiteral("dde_pdescuento"));
+    double percent = 0;
+    if (!stored.isNull()) {
+        percent = row.number(QStringLiteral("dde_pdescuento"));
+    } else {
+        const Money gross = row.money(QStringLiteral("dde_bruto")).roundTo2Decimals();
+        const Money discount = row.money(QStringLiteral("dde_descuento")).roundTo2Decimals();
+        if (gross > Money())
+            percent = discount.toDouble() / gross.toDouble() * 100;
+    }
+    return FindSalePool(pools, row.text(QStringLiteral("art_codigo")), row.text(QStringLiteral("unm_codigo")),
+                        row.number(QStringLiteral("dde_precio")), percent);
 }
 
 }  // namespace quorbit

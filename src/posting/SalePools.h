@@ -8,11 +8,13 @@
 namespace quorbit {
 
 class Database;
+struct Row;
 
 // The invoice lines of one article sold in the same unit, at the same price without
 // ITBIS (dfa_precio, as stored) and the same discount percent are one pool: a return
 // row keeps no invoice item, so a return line gives back of the pool its unit, price
-// and discount name, and its posting records the quantity on that pool's lines.
+// and discount percent name (the row keeps that percent, dde_pdescuento), and its
+// posting records the quantity on that pool's lines.
 struct SalePool {
     QString article;              // art_codigo
     QString unit;                 // unm_codigo
@@ -23,8 +25,8 @@ struct SalePool {
     Money gross;                  // dfa_bruto
     Money discount;               // dfa_descuento
     Money tax;                    // dfa_impuesto
-    // What the invoice's other pending and posted returns gave back of it, read by
-    // the same key (article, unit, dde_precio, discount percent) as stored.
+    // What the invoice's other pending and posted returns gave back of it, each row
+    // counted on the pool it was priced from (FindSalePoolOfReturnRow).
     double returnedQuantity = 0;  // dde_cantidad
     Money returnedGross;          // dde_bruto
     Money returnedDiscount;       // dde_descuento
@@ -43,9 +45,10 @@ SalePools ReadSalePools(Database& db, const QString& company, const QString& loc
 qsizetype FindSalePool(const SalePools& pools, const QString& article, const QString& unit, double price,
                        double discountPercent);
 
-// The pool of a stored return row, its discount percent being what its discount is
-// of its gross.
-qsizetype FindSalePoolOfReturnRow(const SalePools& pools, const QString& article, const QString& unit, double price,
-                                  Money gross, Money discount);
+// The pool of a stored return row (devoluciones_ventas_detalle: art_codigo,
+// unm_codigo, dde_precio, dde_pdescuento, dde_bruto, dde_descuento): the one its
+// stored discount percent names, the percent of the pool it was priced from. A row
+// saved before rows kept that percent is matched by what its discount is of its gross.
+qsizetype FindSalePoolOfReturnRow(const SalePools& pools, const Row& row);
 
 }  // namespace quorbit

@@ -76,7 +76,8 @@ void ReadReturn(SessionContext ctx, ReturnPosting& rp)
         QVariantList(key) << QStringLiteral("P"));
     rp.lines = header ? ctx.db.rows(QStringLiteral(
                                         "SELECT dde.dde_item, dde.dde_fecha, dde.tpi_codigo, dde.art_codigo, "
-                                        "dde.unm_codigo, dde.dde_cantidad, dde.dde_precio, dde.dde_bruto, dde.dde_descuento, "
+                                        "dde.unm_codigo, dde.dde_cantidad, dde.dde_precio, dde.dde_pdescuento, "
+                                        "dde.dde_bruto, dde.dde_descuento, "
                                         "dde.dde_costo_unitario, dde.dde_costo_total, "
                                         "dde.alm_codigo alm_codigo_detalle, art.art_codigo art_encontrado, "
                                         "art.unm_codigo unm_articulo, art.art_controla_existencia, art.art_ind_ensamblado "
@@ -335,10 +336,7 @@ double RecordReturnLine(SessionContext ctx, const ReturnPosting& rp, const SaleP
     const double returned = line.number(QStringLiteral("dde_cantidad"));
     const QString articleUnit = line.text(QStringLiteral("unm_articulo")).trimmed();
     const double lineFactor = UnitConversionFactor(ctx, line.text(QStringLiteral("unm_codigo")).trimmed(), articleUnit);
-    const qsizetype pool = FindSalePoolOfReturnRow(
-        pools, line.text(QStringLiteral("art_codigo")), line.text(QStringLiteral("unm_codigo")),
-        line.number(QStringLiteral("dde_precio")), line.money(QStringLiteral("dde_bruto")).roundTo2Decimals(),
-        line.money(QStringLiteral("dde_descuento")).roundTo2Decimals());
+    const qsizetype pool = FindSalePoolOfReturnRow(pools, line);
     const QList<qint64>& items = pool >= 0 ? pools.at(pool).items : articleItems;
     double left = returned * lineFactor;  // in base units
     double undelivered = 0;

@@ -200,6 +200,8 @@ SavedReturn ReadSavedReturn(SessionContext ctx, const ReturnDocumentKind& kind, 
         line.quantity = row.number(QStringLiteral("dde_cantidad"));
         line.price = row.number(QStringLiteral("dde_precio"));
         line.discount = row.money(QStringLiteral("dde_descuento"));
+        if (!row.valueOf(QStringLiteral("dde_pdescuento")).isNull())
+            line.discountPercent = row.number(QStringLiteral("dde_pdescuento"));
         line.tax = row.money(QStringLiteral("dde_impuesto"));
         line.net = row.money(QStringLiteral("dde_neto"));
         line.unitCost = row.number(QStringLiteral("dde_costo_unitario"));

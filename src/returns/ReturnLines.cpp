@@ -83,11 +83,11 @@ SoldArticles ReadSoldArticles(Database& db, const ReturnReference& reference)
         ReadSalePools(db, reference.company, reference.location, reference.invoiceType, reference.invoiceNumber);
     if (sold.isEmpty())
         return sold;
-    // Returns already saved are read as stored: each row counts against the pool its
-    // article, unit, price and discount name.
+    // Returns already saved are read as stored: each row counts against the pool it
+    // was priced from.
     const QList<Row> returned = db.rows(
-        QStringLiteral("SELECT d.art_codigo, d.unm_codigo, d.dde_cantidad, d.dde_precio, d.dde_bruto, "
-                       "d.dde_descuento, d.dde_impuesto "
+        QStringLiteral("SELECT d.art_codigo, d.unm_codigo, d.dde_cantidad, d.dde_precio, d.dde_pdescuento, "
+                       "d.dde_bruto, d.dde_descuento, d.dde_impuesto "
                        "FROM devoluciones_ventas_detalle d "
                        "JOIN devoluciones_ventas h ON h.cia_codigo = d.cia_codigo AND h.loc_codigo = d.loc_codigo "
                        "AND h.tdo_codigo = d.tdo_codigo AND h.dev_codigo = d.dev_codigo "
@@ -100,9 +100,7 @@ SoldArticles ReadSoldArticles(Database& db, const ReturnReference& reference)
     for (const Row& row : returned) {
         const Money gross = row.money(QStringLiteral("dde_bruto")).roundTo2Decimals();
         const Money discount = row.money(QStringLiteral("dde_descuento")).roundTo2Decimals();
-        const qsizetype pool = FindSalePoolOfReturnRow(sold, row.text(QStringLiteral("art_codigo")),
-                                                       row.text(QStringLiteral("unm_codigo")),
-                                                       row.number(QStringLiteral("dde_precio")), gross, discount);
+        const qsizetype pool = FindSalePoolOfReturnRow(sold, row);
         if (pool < 0)
             continue;
         SalePool& p = sold[pool];
@@ -305,7 +303,9 @@ ReturnLine ReturnLineFromStored(const StoredReturnLine& stored)
     // Over the same gross the recomputation takes, so that it gives the stored
     // discount back.
     const Money gross = Money::fromProduct(r.quantity, r.price, Rounding::RoundTo2Decimals());
-    if (gross > Money() && stored.discount > Money())
+    if (stored.discountPercent)
+        r.discountPercent = *stored.discountPercent;
+    else if (gross > Money() && stored.discount > Money())
         r.discountPercent = stored.discount.toDouble() / gross.toDouble() * 100;
     r.discount = stored.discount;
     r.gross = stored.net - stored.tax + stored.discount;

@@ -160,15 +160,19 @@ struct StoredReturnLine {
     double quantity = 0;     // dde_cantidad
     double price = 0;        // dde_precio
     Money discount;          // dde_descuento (amount)
+    // dde_pdescuento: the percent the line was priced at; none for a row saved before
+    // rows kept it
+    std::optional<double> discountPercent;
     Money tax;               // dde_impuesto
     Money net;               // dde_neto
     double unitCost = 0;     // dde_costo_unitario
     double taxPercent = 0;   // dde_porciento_itbis
 };
 
-// The grid line of a saved return with its stored amounts, its discount percent
-// derived from the stored discount over quantity x price and its taxed flag from its
-// stored tax, so that a re-save recomputes it as it was saved.
+// The grid line of a saved return with its stored amounts, its stored discount
+// percent (for a row saved without one, derived from the stored discount over
+// quantity x price) and its taxed flag from its stored tax, so that a re-save
+// recomputes it as it was saved, from the pool it was priced from.
 ReturnLine ReturnLineFromStored(const StoredReturnLine& stored);
 
 }  // namespace quorbit

@@ -65,6 +65,19 @@ ReturnTypeSettings readType(SessionContext ctx, const QString& type)
     return out;
 }
 
+// The invoice a return gives back of, locked until the save's transaction ends: the
+// returns of one invoice, credit or cash, from any workstation, are checked and
+// written one after another.
+void lockReturnedInvoice(SessionContext ctx, const ReturnDocument& doc)
+{
+    if (blank(doc.tdo_codigo_referencia))
+        return;
+    ctx.db.execute(QStringLiteral("UPDATE facturas SET fac_estado = fac_estado WHERE cia_codigo = ? AND "
+                                  "loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
+                   {ctx.session.CurrentCompany, ctx.session.CurrentLocation, doc.tdo_codigo_referencia.trimmed(),
+                    doc.fac_codigo_referencia});
+}
+
 std::optional<Row> storedReturn(SessionContext ctx, const QString& type, qint64 number)
 {
     return ctx.db.row(QStringLiteral("SELECT dev_estado, cxc_codigo, tdo_codigo_recibo FROM devoluciones_ventas WHERE ")
@@ -80,13 +93,19 @@ Row returnKey(SessionContext ctx, const QString& type, qint64 number)
                {"dev_codigo", number}};
 }
 
-void writeLines(SessionContext ctx, const ReturnDocument& doc, const QString& type, qint64 number)
+// Each row keeps the discount percent it was priced at: that of the sale's pool it
+// gives back of (`sold`), or the line's own for a line that names none; later returns
+// and the posting find its pool by it.
+void writeLines(SessionContext ctx, const ReturnDocument& doc, const QString& type, qint64 number,
+                const SoldArticles& sold)
 {
     const bool type44 = invoiceOfType44(doc.fac_ncf);
     int item = 0;
     for (const ReturnLine& line : doc.lines) {
         if (blank(line.article))
             continue;
+        const qsizetype pool = PoolOfReturnLine(line, sold);
+        const double discountPercent = pool >= 0 ? sold.at(pool).discountPercent : line.discountPercent;
         Row key = returnKey(ctx, type, number);
         key.insert("dde_item", ++item);
         const Money gross = line.gross;
@@ -101,6 +120,7 @@ void writeLines(SessionContext ctx, const ReturnDocument& doc, const QString& ty
                       {"dde_precio", line.price},
                       {"dde_bruto", gross.toVariant()},
                       {"dde_descuento", discount.toVariant()},
+                      {"dde_pdescuento", discountPercent},
                       {"dde_subtotal", (gross - discount).toVariant()},
                       {"dde_impuesto", line.tax.toVariant()},
                       {"dde_neto", line.net.toVariant()},
@@ -306,15 +326,7 @@ ReturnSaveResult SaveReturn(SessionContext ctx, const ReturnDocumentKind& kind, 
     // What is stored is what is computed here, not the amounts last shown: a quantity
     // changed and saved at once would otherwise keep the net of the line before.
     ReturnDocument saved = doc;
-    // A line gives back its share of the invoice as the invoice and its other returns
-    // stand now, not as they stood when the invoice was called up.
     ReturnState current = state;
-    if (kind.linesFromInvoice)
-        current.InvoiceSales = ReadSoldArticles(
-            ctx.db, {s.CurrentCompany, s.CurrentLocation, saved.tdo_codigo_referencia.trimmed(),
-                     saved.fac_codigo_referencia, saved.tdo_codigo.trimmed(), saved.dev_codigo});
-    RecomputeForSave(kind, current, saved);
-    CheckReturnForSave(ctx, kind, saved, state);
 
     const QString type = saved.tdo_codigo.trimmed();
     const ReturnTypeSettings typeSettings = readType(ctx, type);
@@ -324,12 +336,23 @@ ReturnSaveResult SaveReturn(SessionContext ctx, const ReturnDocumentKind& kind, 
     Notices ncfNotices;
     ReturnSaveResult result;
     Transaction tx(ctx.db);
-    // A return that credits its invoice locks the customer first, before the drawer is
-    // read, and checks the invoice's balance as it stands under that lock.
-    if (state.bAfectaCXC) {
+    // What the invoice's lines can still give back, its balance and what its other
+    // returns took are moved by other workstations too: a return that credits its
+    // invoice locks the customer first, every return then locks the invoice, both
+    // before the drawer is read, and all of it is read and checked under those locks.
+    if (state.bAfectaCXC)
         LockCustomerForApplication(ctx, saved.clt_codigo);
+    lockReturnedInvoice(ctx, saved);
+    // A line gives back its share of the invoice as the invoice and its other returns
+    // stand now, not as they stood when the invoice was called up.
+    if (kind.linesFromInvoice)
+        current.InvoiceSales = ReadSoldArticles(
+            ctx.db, {s.CurrentCompany, s.CurrentLocation, saved.tdo_codigo_referencia.trimmed(),
+                     saved.fac_codigo_referencia, saved.tdo_codigo.trimmed(), saved.dev_codigo});
+    RecomputeForSave(kind, current, saved);
+    CheckReturnForSave(ctx, kind, saved, state);
+    if (state.bAfectaCXC)
         CheckReturnWithinBalanceNow(ctx, kind, saved, state);
-    }
 
     at(ReturnSaveStage::Number);
     result.number = saved.dev_codigo;
@@ -391,7 +414,7 @@ ReturnSaveResult SaveReturn(SessionContext ctx, const ReturnDocumentKind& kind, 
     stored = storedReturn(ctx, type, result.number);
 
     at(ReturnSaveStage::Lines);
-    writeLines(ctx, saved, type, result.number);
+    writeLines(ctx, saved, type, result.number, current.InvoiceSales);
 
     at(ReturnSaveStage::DrawerOrReceivable);
     if (kind.writesDrawerAndRefund && countsInDrawer) {

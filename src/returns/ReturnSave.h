@@ -38,10 +38,13 @@ ReturnTaxSettings ReturnSaveTaxSettings(const ReturnDocumentKind& kind, const Re
 // and without unit costs for a kind whose lines carry none.
 void RecomputeForSave(const ReturnDocumentKind& kind, const ReturnState& state, ReturnDocument& doc);
 
-// "Grabar" of the returns window (and of the credit-note window, under its kind). The
-// lines and totals are recomputed (RecomputeForSave) and checked again
-// (CheckReturnForSave), so that what is stored is what was checked; then one
-// transaction of its own (refused while another is open) takes a new return's number
+// "Grabar" of the returns window (and of the credit-note window, under its kind), in
+// one transaction of its own (refused while another is open). Under the customer's
+// lock (a return that credits its invoice) and then the invoice's, the lines and
+// totals are recomputed from the invoice's lines as they stand now (RecomputeForSave)
+// and checked again (CheckReturnForSave, CheckReturnWithinBalanceNow), so that what
+// is stored is what was checked against what other workstations saved; it takes a
+// new return's number
 // (never one a saved return holds), refuses a stored return no longer pending with
 // the kind's state text, writes the header (the invoice's NCF, currency and rate
 // always, the creating user on insert), the lines (removing those left over), the

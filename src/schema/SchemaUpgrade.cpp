@@ -244,6 +244,9 @@ const std::vector<UpgradeColumn>& UpgradeColumns()
         {"usuarios_localidades", "usr_recibo_inicial", text("S")},
         // Returns saved before they kept their invoice's rate were in the company's currency.
         {"devoluciones_ventas", "mon_tasa", number(1)},
+        // Return rows saved before they kept the discount percent they were priced from
+        // are matched to the sale's lines by their amounts.
+        {"devoluciones_ventas_detalle", "dde_pdescuento"},
         // The notes of every type counted as collection follow-up before a type said so.
         {"status_nota", "aplica_seguimiento_cliente", text("S")},
     };

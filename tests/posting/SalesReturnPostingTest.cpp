@@ -345,6 +345,46 @@ TEST_P(SalesReturnPosting, ReturnLinesOfOneArticleAddUpOnItsFirstInvoiceLine)
     EXPECT_EQ(onHand("0003"), 104);
 }
 
+// Two lines of one article at 0.30, the second less 1 % (a discount of 0.00): a return
+// row is recorded on the line whose percent it keeps; a row saved before rows kept it
+// goes by what its discount is of its gross.
+TEST_P(SalesReturnPosting, AReturnRowIsRecordedOnTheLineItWasPricedFrom)
+{
+    const struct {
+        const char* name;
+        QVariant percent;  // dde_pdescuento; invalid for NULL
+        double first, second;
+    } cases[] = {
+        {"kept 1 %", 1, 0, 1},
+        {"kept 0 %", 0, 1, 0},
+        {"saved without it", {}, 1, 0},
+    };
+    qint64 number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++number;
+        invoice("FT", number, "2", "30", "0.60");
+        for (const int item : {1, 2}) {
+            line("FT", number, item, "0001", 1);
+            db().execute("UPDATE facturas_detalle SET dfa_precio = ?, dfa_bruto = ?, dfa_pdescuento = ?, "
+                         "dfa_descuento = 0 WHERE fac_codigo = ? AND dfa_item = ?",
+                         {0.30, 0.30, item == 1 ? 0 : 1, number, item});
+        }
+        salesReturn(number, number, "0.30");
+        returnLine(number, 1, "0001", 1);
+        db().execute("UPDATE devoluciones_ventas_detalle SET dde_precio = ?, dde_bruto = ?, dde_descuento = 0 "
+                     "WHERE dev_codigo = ?",
+                     {0.30, 0.30, number});
+        if (c.percent.isValid())
+            db().execute("UPDATE devoluciones_ventas_detalle SET dde_pdescuento = ? WHERE dev_codigo = ?",
+                         {c.percent, number});
+        postReturn(number);
+
+        EXPECT_EQ(invoiceLine(number, 1).number("dfa_cantidad_devuelta"), c.first);
+        EXPECT_EQ(invoiceLine(number, 2).number("dfa_cantidad_devuelta"), c.second);
+    }
+}
+
 TEST_P(SalesReturnPosting, GoodsComeBackIntoStockWhenTheReturnsTypeMovesStock)
 {
     db().execute("UPDATE articulos SET art_controla_existencia = 'N' WHERE art_codigo = '0005'");

@@ -1,3 +1,4 @@
+#include "posting/SalesReturnPosting.h"
 #include "returns/ReturnInvoice.h"
 #include "returns/ReturnSaveFixture.h"
 
@@ -165,6 +166,92 @@ TEST_P(ReturnSaleShare, AReturnAboveTheBalanceIsStillRefused)
     doc.lines = {ReturnLineFromInvoiceLine(invoice->lines.first(), {18})};
     recompute(doc);
     EXPECT_EQ(refusal(), "STOP!!! Monto es mayor que el balance de la factura: 200.00");
+}
+
+// Lines of one article at one price and different discounts are given back each of
+// its own: a return of one line, saved and posted, is counted on that line whatever
+// its cents make of its percent, and the other line can still be given back, once.
+TEST_P(ReturnSaleShare, EachReturnedLineIsCountedOnTheLineItWasPricedFrom)
+{
+    // What the posting reads beside the return.
+    insert("condiciones_pago", {"cia_codigo", "cpa_codigo", "cpa_descripcion"}, {"01", "CO", "CONTADO"});
+    insert("parametros_cxc", {"cia_codigo"}, {"01"});
+    const SoldLine hundred{"A2", 1, 100, 100, 0, "0", "0", "100.00", 0};
+    const QString noneLeft = "STOP!!! La cantidad a devolver del artículo A1 (1.00) es mayor que la cantidad "
+                             "disponible para devolver de la factura: 0.00";
+    const struct {
+        const char* name;
+        QList<SoldLine> sold;
+        const char* invoiceNet;
+    } cases[] = {
+        {"0.30, and 0.30 less 1 % (a discount of 0.00)",
+         {{"A1", 1, 0.30, 0.30, 0, "0", "0", "0.30", 0}, {"A1", 1, 0.30, 0.30, 1, "0", "0", "0.30", 0}, hundred},
+         "100.60"},
+        {"0.25 less 10 % and 0.25 less 12 % (a discount of 0.03 each)",
+         {{"A1", 1, 0.25, 0.25, 10, "0.03", "0", "0.22", 0}, {"A1", 1, 0.25, 0.25, 12, "0.03", "0", "0.22", 0},
+          hundred},
+         "100.44"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM devoluciones_ventas_detalle");
+        db().execute("DELETE FROM devoluciones_ventas");
+        sell(c.sold, c.invoiceNet);
+        const std::optional<ReferenceInvoice> invoice = FindReferenceInvoice(ctx(), "FT", 100);
+        ASSERT_TRUE(invoice);
+        // Each of the two A1 lines in turn, then each again; what each save answers.
+        QStringList answers;
+        for (const int item : {0, 1, 0, 1}) {
+            doc = returnOf("DV01", 1);
+            doc.lines = {ReturnLineFromInvoiceLine(invoice->lines.at(item), {18})};
+            recompute(doc);
+            try {
+                const ReturnSaveResult r = save();
+                Transaction tx(db());
+                PostSalesReturn(ctx(), "DV01", r.number);
+                tx.commit();
+                answers << "saved";
+            } catch (const UserError& e) {
+                answers << e.text();
+            }
+        }
+        EXPECT_EQ(answers, QStringList({"saved", "saved", noneLeft, noneLeft}));
+        QStringList returned;
+        for (const Row& r : db().rows("SELECT dfa_cantidad_devuelta FROM facturas_detalle ORDER BY dfa_item"))
+            returned << QString::number(r.number("dfa_cantidad_devuelta"));
+        EXPECT_EQ(returned.join('/'), "1/1/0");
+    }
+}
+
+// A return of the discounted line of two at 0.30 (the discount 0.00), read back and
+// saved again as the window does, still gives back of that line: the other line can
+// be given back beside it.
+TEST_P(ReturnSaleShare, AReturnSavedAgainStaysOnTheLineItWasPricedFrom)
+{
+    sell({{"A1", 1, 0.30, 0.30, 0, "0", "0", "0.30", 0},
+          {"A1", 1, 0.30, 0.30, 1, "0", "0", "0.30", 0},
+          {"A2", 1, 100, 100, 0, "0", "0", "100.00", 0}},
+         "100.60");
+    const std::optional<ReferenceInvoice> invoice = FindReferenceInvoice(ctx(), "FT", 100);
+    ASSERT_TRUE(invoice);
+    doc = returnOf("DV01", 1);
+    doc.lines = {ReturnLineFromInvoiceLine(invoice->lines.at(1), {18})};
+    recompute(doc);
+    const qint64 number = save().number;
+
+    const SavedReturn saved = ReadSavedReturn(ctx(), SalesReturnKind(), "DV01", number);
+    doc = saved.document;
+    doc.lines.clear();
+    for (const StoredReturnLine& stored : saved.storedLines)
+        doc.lines << ReturnLineFromStored(stored);
+    MarkTypedReturnLines(doc.lines, ReadSoldArticles(db(), {"01", "001", "FT", 100, "DV01", number}));
+    save();
+    EXPECT_EQ(lines("DV01", number).first().number("dde_pdescuento"), 1.0);
+
+    doc = returnOf("DV01", 1);
+    doc.lines = {ReturnLineFromInvoiceLine(invoice->lines.at(0), {18})};
+    recompute(doc);
+    EXPECT_NO_THROW(save());
 }
 
 QUORBIT_ON_ALL_ENGINES(ReturnSaleShare);
