@@ -8,6 +8,7 @@
 #include "session/ExternalCodes.h"
 #include "session/ModuleParameters.h"
 #include "posting/PostingHelpers.h"
+#include "posting/ReturnSplit.h"
 #include "posting/SalePools.h"
 #include "posting/WarehouseStock.h"
 
@@ -142,11 +143,13 @@ QString ReturnCurrency(SessionContext ctx, const Row& dev)
     return currency.isEmpty() ? ctx.session.CompanyCurrency : currency;
 }
 
-// The return's net amount is applied to the invoice's installments from the last
-// one back; the down payment (INI) is never credited, and an installment with
-// nothing left owing takes nothing. The return's own receivable row records the
-// total applied.
-void CreditInvoiceReceivables(SessionContext ctx, ReturnPosting& rp)
+// What the return gives back beside its refund receipt (its split: SplitReturnNet,
+// the refund being what its own refund receipt gives back) is applied to the
+// invoice's installments from the last one back, each no more than it holds now (its
+// stored balance with what the other pending documents do to it, `pending`); the down
+// payment (INI) is never credited, and an installment with nothing left owing takes
+// nothing. The return's own receivable row records the total applied.
+void CreditInvoiceReceivables(SessionContext ctx, ReturnPosting& rp, const PendingOnInvoice& pending)
 {
     const auto invoiceType = ctx.db.row(
         QStringLiteral("SELECT tdo_afecta_cxc, tdo_afecta_pagares FROM tipos_documentos WHERE cia_codigo = ? AND tdo_codigo = ?"),
@@ -157,7 +160,6 @@ void CreditInvoiceReceivables(SessionContext ctx, ReturnPosting& rp)
 
     FindInvoiceReceivables(ctx, rp);
     const Row& dev = rp.header;
-    Money creditLeft = dev.money(QStringLiteral("dev_neto"));
     Money totalApplied;
     Money owedChange;
     const QList<Row> installments = ctx.db.rows(
@@ -165,12 +167,21 @@ void CreditInvoiceReceivables(SessionContext ctx, ReturnPosting& rp)
                        "FROM transacciones_cxc "
                        "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ? ORDER BY cxc_item"),
         {rp.receivablesCompany, rp.receivablesLocation, rp.referenceType, rp.referenceNumber});
-    for (auto it = installments.crbegin(); it != installments.crend() && creditLeft > Money(); ++it) {
-        const Row& installment = *it;
-        const Money balance = installment.money(QStringLiteral("cxc_balance"));
-        if (installment.text(QStringLiteral("pag_codigo")) == QLatin1String("INI") || balance <= Money())
+    const QHash<QString, Money> others =
+        pending ? pending(rp.referenceType, rp.referenceNumber) : QHash<QString, Money>();
+    QList<InstalmentRoom> rooms;
+    for (const Row& installment : installments) {
+        const QString code = installment.text(QStringLiteral("pag_codigo")).trimmed();
+        rooms << InstalmentRoom{code, installment.money(QStringLiteral("cxc_balance")) + others.value(code)};
+    }
+    const ReturnSplit split =
+        SplitReturnNet(dev.money(QStringLiteral("dev_neto")),
+                       ReadStoredRefund(ctx, rp.company, rp.location, rp.type, rp.number), rooms);
+    for (qsizetype i = installments.size() - 1; i >= 0; --i) {
+        const Row& installment = installments[i];
+        const Money applied = split.credits[i];
+        if (applied <= Money())
             continue;
-        const Money applied = creditLeft >= balance ? balance : creditLeft;
         const qint64 item = installment.integer(QStringLiteral("cxc_item"));
         ctx.db.insert(BaseTable(QStringLiteral("transacciones_cxc_detalle")),
                       Row{{QStringLiteral("cia_codigo"), rp.receivablesCompany},
@@ -190,7 +201,6 @@ void CreditInvoiceReceivables(SessionContext ctx, ReturnPosting& rp)
                                       "AND cxc_item = ?"),
                        {applied.toVariant(), rp.receivablesCompany, rp.receivablesLocation, rp.referenceType,
                         rp.referenceNumber, item});
-        creditLeft -= applied;
         totalApplied += applied;
         owedChange -= AmountInCompanyCurrency(ctx, applied, installment.text(QStringLiteral("mon_codigo")),
                                               installment.number(QStringLiteral("mon_tasa")),
@@ -408,7 +418,7 @@ void PostLines(SessionContext ctx, const ReturnPosting& rp)
 
 }  // namespace
 
-void PostSalesReturn(SessionContext ctx, const QString& documentType, qint64 number)
+void PostSalesReturn(SessionContext ctx, const QString& documentType, qint64 number, const PendingOnInvoice& pending)
 {
     // The caller owns the transaction: it commits what this writes, or rolls it back.
     if (!ctx.db.inTransaction())
@@ -423,7 +433,7 @@ void PostSalesReturn(SessionContext ctx, const QString& documentType, qint64 num
     LoadPostingCodes(ctx);
     ReadReturn(ctx, rp);
     MarkApplied(ctx, rp);
-    CreditInvoiceReceivables(ctx, rp);
+    CreditInvoiceReceivables(ctx, rp, pending);
     PostLines(ctx, rp);
 }
 

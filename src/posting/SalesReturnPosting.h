@@ -1,17 +1,22 @@
 #pragma once
 
+#include "platform/Money.h"
 #include "session/SessionContext.h"
 
+#include <QHash>
 #include <QString>
+#include <functional>
 
 namespace quorbit {
 
 // Posts a saved, pending ('P') sales return or credit note (devoluciones_ventas) of
 // the current company and location:
 //  - the return, its lines and its accounting lines become applied ('A');
-//  - when the invoice it refers to books receivables or promissory notes, the
-//    return's net amount is applied to that invoice's installments from the last
-//    one back (the down payment excepted), each application recorded in
+//  - when the invoice it refers to books receivables or promissory notes, what the
+//    return gives back beside its refund receipt (SplitReturnNet) is applied to that
+//    invoice's installments from the last one back (the down payment excepted), each
+//    no more than it holds now (its stored balance with what `pending` gives for its
+//    code: what the other pending documents do to it), each application recorded in
 //    transacciones_cxc_detalle under the return, and the return gets its own
 //    receivable row for the total applied, in the return's currency and rate (its
 //    invoice's), while the customer's clt_balance falls by its worth in pesos;
@@ -32,6 +37,8 @@ namespace quorbit {
 // a return posted already) is thrown as UserError, the refusals of the unit
 // conversion and of UpdateWarehouseStock as Refusal; the caller's rollback undoes
 // what was written.
-void PostSalesReturn(SessionContext ctx, const QString& documentType, qint64 number);
+using PendingOnInvoice = std::function<QHash<QString, Money>(const QString& invoiceType, qint64 invoiceNumber)>;
+void PostSalesReturn(SessionContext ctx, const QString& documentType, qint64 number,
+                     const PendingOnInvoice& pending = {});
 
 }  // namespace quorbit

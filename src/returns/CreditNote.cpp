@@ -21,8 +21,8 @@ const ReturnDocumentKind& CreditNoteKind()
         k.savedStateText = QStringLiteral("STOP!!! Esta Nota de crédito no puede ser guadada debido a su estado: [");
         k.printedText = QStringLiteral(
             "STOP!!! Esta Nota de crédito ya fue impresa o enviada a la DGII y no puede ser modificada.");
-        // A credit note may go up to 0.10 above the invoice's open balance.
-        k.balanceTolerance = Money::parse(QStringLiteral("0.10"));
+        // A cent of rounding above what the invoice's instalments hold.
+        k.balanceTolerance = Money::parse(QStringLiteral("0.01"));
         k.beyondInvoiceText = QStringLiteral(
             "STOP!!! El monto de esta Nota de crédito (%1) es mayor que lo que la factura aún debe: %2 "
             "(devoluciones y notas de crédito pendientes o actualizadas: %3).");

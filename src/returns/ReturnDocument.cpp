@@ -15,8 +15,8 @@ const ReturnDocumentKind& SalesReturnKind()
         k.printedText = QStringLiteral(
             "STOP!!! Esta devolución ya fue impresa o enviada a la DGII y no puede ser modificada.");
         k.initialAboveNetText = QStringLiteral("STOP. El monto del inicial es mayor que el total de la devolución!!!");
-        // A return may go up to 9.99 above the invoice's open balance.
-        k.balanceTolerance = Money::parse(QStringLiteral("9.99"));
+        // A cent of rounding above what the invoice's refund and instalments hold.
+        k.balanceTolerance = Money::parse(QStringLiteral("0.01"));
         k.drawerAlwaysRequired = false;
         k.checksInitialPayment = true;
         k.writesDrawerAndRefund = true;

@@ -19,14 +19,14 @@ struct ReturnDocumentKind {
     QString notFoundText;        // a number typed that is not saved
     QString savedStateText;      // prefix of the refusal of a document no longer pending
     QString printedText;         // the refusal of a document already printed or sent to the DGII
-    QString initialAboveNetText; // the net below the invoice's initial payment and advance
+    QString initialAboveNetText; // the net below the initial payment and advance its refund would give back
     // An amount-only document above what the invoice still owes; %1 its net, %2 what
     // is left, %3 the other returns and credit notes.
     QString beyondInvoiceText;
-    Money balanceTolerance;      // how far the net may go above the invoice's open balance
+    Money balanceTolerance;      // how far the net may go beyond what its refund and the instalments hold
     bool drawerAlwaysRequired = false;  // a drawer is required whatever the type counts in the drawer
-    bool checksInitialPayment = false;  // the net may not fall below the initial payment and advance
-    bool writesDrawerAndRefund = false; // the save writes the drawer movement or the refund receivable
+    bool checksInitialPayment = false;  // the net may not fall below the initial payment and advance left to give back
+    bool writesDrawerAndRefund = false; // the save writes the drawer movement and the refund receivable
     QString postedStateText;     // a shown document already posted ('A')
     QString rejectedStateText;   // a shown document rejected ('R')
     bool needsDeliveryNote = false; // the invoice must have its delivery note where they are used

@@ -2,7 +2,9 @@
 
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "posting/ReturnSplit.h"
 #include "sales/InstalmentOwed.h"
+#include "session/CurrencyConversion.h"
 #include "session/Session.h"
 
 namespace quorbit {
@@ -118,38 +120,110 @@ void CheckDeliveryNote(SessionContext ctx, const QString& usesDeliveryNotes, con
             .withFocus(QStringLiteral("editfac_codigo_referencia"));
 }
 
-Money ReadInvoiceBalance(SessionContext ctx, const QString& invoiceType, qint64 invoiceNumber,
-                         const QString& customer)
+namespace {
+
+// What each of the invoice's receivable rows holds now, in item order: its stored
+// balance with what the other pending documents do to it (UnpostedByInstalment, the
+// return left out), when the invoice's type books receivables or promissory notes;
+// none otherwise.
+QList<InstalmentRoom> InvoiceRoomsNow(SessionContext ctx, const QString& invoiceType, qint64 invoiceNumber,
+                                      const QString& returnType, qint64 returnNumber)
 {
     const QString company = ctx.session.CurrentCompany;
     const QString location = ctx.session.CurrentLocation;
-    Money balance;
+    const std::optional<Row> type = ctx.db.row(
+        QStringLiteral("SELECT tdo_afecta_cxc, tdo_afecta_pagares FROM tipos_documentos WHERE cia_codigo = ? AND "
+                       "tdo_codigo = ?"),
+        {company, invoiceType});
+    if (!type || (type->text(QStringLiteral("tdo_afecta_cxc")).trimmed() != QLatin1String("S")
+                  && type->text(QStringLiteral("tdo_afecta_pagares")).trimmed() != QLatin1String("S")))
+        return {};
+    const QList<Row> rows = ctx.db.rows(
+        QStringLiteral("SELECT cxc_balance, pag_codigo FROM transacciones_cxc WHERE cia_codigo = ? AND loc_codigo = ? "
+                       "AND tdo_codigo = ? AND cxc_codigo = ? ORDER BY cxc_item"),
+        {company, location, invoiceType, invoiceNumber});
+    QHash<QString, Money> others;
+    if (!rows.isEmpty())
+        others = UnpostedByInstalment(ctx, invoiceType, invoiceNumber, std::nullopt, returnType, returnNumber);
+    QList<InstalmentRoom> rooms;
+    for (const Row& row : rows) {
+        const QString code = row.text(QStringLiteral("pag_codigo")).trimmed();
+        // What the others do to an instalment code is taken once, off its first row.
+        rooms << InstalmentRoom{code, row.money(QStringLiteral("cxc_balance")) + others.take(code)};
+    }
+    return rooms;
+}
+
+}  // namespace
+
+ReturnSplit SplitOfReturn(SessionContext ctx, const ReturnDocumentKind& kind, const ReturnDocument& doc)
+{
+    const QString invoiceType = doc.tdo_codigo_referencia.trimmed();
+    if (invoiceType.isEmpty())
+        return SplitReturnNet(doc.totals.net, Money(), {});
+    const QString currency = doc.mon_codigo.trimmed().isEmpty() ? ctx.session.CompanyCurrency : doc.mon_codigo.trimmed();
+    const DocumentRate rate =
+        SavedDocumentRate(ctx.db, currency, ctx.session.CompanyCurrency, doc.mon_tasa, doc.dev_fecha);
+    Money refundable;
+    if (kind.writesDrawerAndRefund)
+        refundable = ReadRefundable(ctx,
+                                    ReturnOfInvoice{ctx.session.CurrentCompany, ctx.session.CurrentLocation,
+                                                    invoiceType, doc.fac_codigo_referencia, doc.tdo_codigo.trimmed(),
+                                                    doc.dev_codigo},
+                                    rate)
+                         .amount;
+    return SplitReturnNet(doc.totals.net, refundable,
+                          InvoiceRoomsNow(ctx, invoiceType, doc.fac_codigo_referencia, doc.tdo_codigo.trimmed(),
+                                          doc.dev_codigo));
+}
+
+Money ReadInvoiceBalance(SessionContext ctx, const QString& invoiceType, qint64 invoiceNumber,
+                         const QString& customer)
+{
+    const QString type = invoiceType.trimmed();
+    const std::optional<Row> invoice = ctx.db.row(
+        QStringLiteral("SELECT mon_codigo, mon_tasa, fac_fecha FROM facturas WHERE cia_codigo = ? AND loc_codigo = ? "
+                       "AND tdo_codigo = ? AND fac_codigo = ?"),
+        {ctx.session.CurrentCompany, ctx.session.CurrentLocation, type, invoiceNumber});
+    const DocumentRate rate =
+        invoice ? SavedDocumentRate(ctx.db, invoice->text(QStringLiteral("mon_codigo")).trimmed(),
+                                    ctx.session.CompanyCurrency, invoice->number(QStringLiteral("mon_tasa")),
+                                    invoice->date(QStringLiteral("fac_fecha")))
+                : DocumentRate{};
+    Money balance = ReadRefundable(ctx,
+                                   ReturnOfInvoice{ctx.session.CurrentCompany, ctx.session.CurrentLocation, type,
+                                                   invoiceNumber, {}, 0},
+                                   rate)
+                        .amount;
     const QList<Row> rows = ctx.db.rows(
         QStringLiteral("SELECT cxc_balance, pag_codigo FROM transacciones_cxc WHERE cia_codigo = ? AND loc_codigo = ? "
                        "AND tdo_codigo = ? AND cxc_codigo = ? AND clt_codigo = ?"),
-        {company, location, invoiceType, invoiceNumber, customer});
+        {ctx.session.CurrentCompany, ctx.session.CurrentLocation, type, invoiceNumber, customer});
     for (const Row& row : rows)
         if (row.text(QStringLiteral("pag_codigo")).trimmed() != QLatin1String("INI"))
             balance += row.money(QStringLiteral("cxc_balance"));
-    const std::optional<Row> breakdown =
-        ctx.db.row(QStringLiteral("SELECT fac_anticipo, fac_inicial FROM facturas_desglose WHERE cia_codigo = ? AND "
-                                  "loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
-                   {company, location, invoiceType, invoiceNumber});
-    if (breakdown)
-        balance += breakdown->money(QStringLiteral("fac_anticipo")) + breakdown->money(QStringLiteral("fac_inicial"));
     return balance;
 }
 
 Money ReadInvoiceBalanceNow(SessionContext ctx, const QString& invoiceType, qint64 invoiceNumber,
                             const QString& customer, const QString& returnType, qint64 returnNumber)
 {
-    Money balance = ReadInvoiceBalance(ctx, invoiceType, invoiceNumber, customer);
-    const QHash<QString, Money> pending =
-        PendingApplicationsByInstalment(ctx, invoiceType, invoiceNumber, returnType, returnNumber);
-    for (auto it = pending.cbegin(); it != pending.cend(); ++it)
-        if (it.key() != QLatin1String("INI"))
-            balance += it.value();
-    return balance - PendingReturnsNet(ctx, invoiceType, invoiceNumber, returnType, returnNumber);
+    ReturnDocument doc;
+    doc.tdo_codigo = returnType;
+    doc.dev_codigo = returnNumber;
+    doc.tdo_codigo_referencia = invoiceType;
+    doc.fac_codigo_referencia = invoiceNumber;
+    doc.clt_codigo = customer;
+    const std::optional<Row> invoice = ctx.db.row(
+        QStringLiteral("SELECT mon_codigo, mon_tasa, fac_fecha FROM facturas WHERE cia_codigo = ? AND loc_codigo = ? "
+                       "AND tdo_codigo = ? AND fac_codigo = ?"),
+        {ctx.session.CurrentCompany, ctx.session.CurrentLocation, invoiceType.trimmed(), invoiceNumber});
+    if (invoice) {
+        doc.mon_codigo = invoice->text(QStringLiteral("mon_codigo")).trimmed();
+        doc.mon_tasa = invoice->number(QStringLiteral("mon_tasa"));
+        doc.dev_fecha = invoice->date(QStringLiteral("fac_fecha"));
+    }
+    return SplitOfReturn(ctx, SalesReturnKind(), doc).held;
 }
 
 SavedReturn ReadSavedReturn(SessionContext ctx, const ReturnDocumentKind& kind, const QString& type, qint64 number)

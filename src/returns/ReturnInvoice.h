@@ -1,6 +1,7 @@
 #pragma once
 
 #include "returns/ReturnDocument.h"
+#include "posting/ReturnSplit.h"
 #include "returns/ReturnLines.h"
 #include "session/SessionContext.h"
 
@@ -45,17 +46,25 @@ ReferenceInvoice LoadReferenceInvoice(SessionContext ctx, const QString& type, q
 void CheckDeliveryNote(SessionContext ctx, const QString& usesDeliveryNotes, const QString& invoiceType,
                        qint64 invoiceNumber);
 
-// The invoice's open balance: the balances of its receivable rows of the customer,
-// but for the down payment's ("INI"; rows without an instalment code count), plus
-// the advance and the initial payment of its breakdown row when it has one.
+// What a return gives back, split once (SplitReturnNet, in the invoice's currency):
+// its refund receipt gives back the invoice's down payment and advances that its
+// other returns have not given back (ReadRefundable; none for a kind that writes no
+// refund), the rest credits the invoice's instalments from the last one back, each no
+// more than it holds now (its stored balance at the current company and location with
+// what the other pending documents do to it, the return itself left out), when the
+// invoice's type books receivables or promissory notes.
+ReturnSplit SplitOfReturn(SessionContext ctx, const ReturnDocumentKind& kind, const ReturnDocument& doc);
+
+// The invoice's open balance as the window shows it: the balances of its receivable
+// rows of the customer, but for the down payment's ("INI"; rows without an instalment
+// code count), plus what the refund receipt of a new return could still give back of
+// its down payment and advances (ReadRefundable).
 Money ReadInvoiceBalance(SessionContext ctx, const QString& invoiceType, qint64 invoiceNumber,
                          const QString& customer);
 
-// The same balance as a return's save reads it inside its transaction, under the
-// customer's lock: net of what the pending receipts, notes on account and collectors'
-// receipts apply to its instalments (but the down payment's) and of the net of the
-// other pending credit returns and credit notes on it (the return `returnType`
-// `returnNumber` itself left out; 0: not yet numbered).
+// The same as a sales return's save reads it inside its transaction, under the
+// customer's lock: what SplitOfReturn lets the return `returnType` `returnNumber` (0:
+// not yet numbered) take in all, its instalments net of the other pending documents.
 Money ReadInvoiceBalanceNow(SessionContext ctx, const QString& invoiceType, qint64 invoiceNumber,
                             const QString& customer, const QString& returnType, qint64 returnNumber);
 

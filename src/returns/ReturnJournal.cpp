@@ -6,6 +6,8 @@
 #include "schema/BaseSchema.h"
 #include "session/CurrencyConversion.h"
 
+#include <algorithm>
+
 namespace quorbit {
 
 namespace {
@@ -35,7 +37,7 @@ const QString kJournalQuery = QStringLiteral(
 
 }  // namespace
 
-QList<ReturnJournalLine> WriteReturnJournal(SessionContext ctx, const ReturnJournalKey& key)
+QList<ReturnJournalLine> WriteReturnJournal(SessionContext ctx, const ReturnJournalKey& key, Money receivable)
 {
     const QVariantList keyParams{key.company, key.location, key.documentType, key.number};
     const std::optional<Row> found = ctx.db.row(kJournalQuery, keyParams);
@@ -88,7 +90,16 @@ QList<ReturnJournalLine> WriteReturnJournal(SessionContext ctx, const ReturnJour
     const auto add = [&lines](const QString& account, Money debit, Money credit) {
         lines.append({int(lines.size()) + 1, account, debit, credit});
     };
-    add(counterAccount, Money(), net);
+    // A cash return credits cash by what the drawer pays out, and the customer's
+    // account by what its refund receipt and its instalment credits move.
+    const Money toCustomer = credit ? Money() : std::clamp(receivable, Money(), std::max(net, Money()));
+    add(counterAccount, Money(), net - toCustomer);
+    if (toCustomer > Money()) {
+        QString customerAccount = r.text(QStringLiteral("cat_cliente"));
+        if (customerAccount.isEmpty())
+            customerAccount = r.text(QStringLiteral("cat_cxc_clientes"));
+        add(customerAccount, Money(), toCustomer);
+    }
     add(costAccount, Money(), cost);
     if (discount > Money())
         add(r.text(QStringLiteral("cat_descto_ventas")), Money(), discount);

@@ -34,6 +34,11 @@ struct ReturnJournalKey {
 // rounding-difference account, refused when that account is blank),
 // numbered from 1 without gaps, removing items left over from an earlier save.
 // No line at all: Refusal "No se puede generar el desglose contable.".
-QList<ReturnJournalLine> WriteReturnJournal(SessionContext ctx, const ReturnJournalKey& key);
+// A cash return (its type's tdo_afecta_cxc not 'S') credits cash (cat_efectivo) by
+// what its drawer pays out and the customer's account by `receivable`, what its refund
+// receipt and its credits to the invoice's instalments move (in the company's
+// currency); a credit return credits the customer's account by its whole net.
+QList<ReturnJournalLine> WriteReturnJournal(SessionContext ctx, const ReturnJournalKey& key,
+                                            Money receivable = Money());
 
 }  // namespace quorbit

@@ -5,6 +5,7 @@
 #include "platform/Prompt.h"
 #include "ecf/EcfStateRecord.h"
 #include "posting/SalesReturnPosting.h"
+#include "sales/InstalmentOwed.h"
 #include "sales/InvoicePrintFlow.h"
 #include "session/AuditLog.h"
 #include "session/CodeLookups.h"
@@ -24,7 +25,11 @@ bool Rejected(const std::optional<Row>& record)
 void PostForPrint(SessionContext ctx, const QString& type, qint64 number)
 {
     Transaction tx(ctx.db);
-    PostSalesReturn(ctx, type, number);
+    // The return credits each instalment no more than it holds with what the other
+    // pending documents do to it.
+    PostSalesReturn(ctx, type, number, [ctx, type, number](const QString& invoiceType, qint64 invoiceNumber) {
+        return UnpostedByInstalment(ctx, invoiceType, invoiceNumber, std::nullopt, type, number);
+    });
     LogProcess(ctx, QStringLiteral("actualizacion"), type, QString::number(number), QString(), false);
     tx.commit();
 }

@@ -7,6 +7,7 @@
 #include "platform/Notices.h"
 #include "posting/InvoicePostingSteps.h"
 #include "posting/PostingHelpers.h"
+#include "returns/ReturnInvoice.h"
 #include "returns/ReturnLines.h"
 #include "returns/ReturnNcf.h"
 #include "returns/ReturnNumbers.h"
@@ -170,105 +171,34 @@ void writeDrawerMovement(SessionContext ctx, const ReturnDocument& doc, const QS
     SaveDrawerMovements(ctx.db, document, {movement});
 }
 
-// What a return owes its customer back on a refund receipt rather than in cash or as
-// a credit: what its invoice was paid with before its cash.
-struct RefundOwed {
-    bool found = false;    // the invoice has a financing breakdown or took advances
-    Money amount;          // in the company's currency
-    bool advance = false;  // an advance is part of it: the refund takes a number
-    QString refundType;    // parametros_fac.tdo_recibo_devolucion
-};
-
-// A credit return owes the down payment and the advance of its invoice's financing
-// breakdown; without a breakdown, nothing.
-RefundOwed creditRefundOwed(SessionContext ctx, const ReturnDocument& doc)
-{
-    const Session& s = ctx.session;
-    const std::optional<Row> breakdown = ctx.db.row(
-        QStringLiteral("SELECT d.fac_inicial, d.fac_anticipo, p.tdo_recibo_devolucion FROM facturas_desglose d"
-                       " LEFT JOIN parametros_fac p ON p.cia_codigo = d.cia_codigo"
-                       " WHERE d.cia_codigo = ? AND d.loc_codigo = ? AND d.tdo_codigo = ? AND d.fac_codigo = ?"),
-        {s.CurrentCompany, s.CurrentLocation, doc.tdo_codigo_referencia.trimmed(), doc.fac_codigo_referencia});
-    RefundOwed owed;
-    if (!breakdown)
-        return owed;
-    owed.found = true;
-    const Money advance = breakdown->money(QStringLiteral("fac_anticipo"));
-    // The down payment and the advance are in the invoice's currency; the refund is
-    // owed in the company's.
-    owed.amount = inCompanyCurrency(ctx, doc, breakdown->money(QStringLiteral("fac_inicial")) + advance);
-    owed.advance = advance > Money();
-    owed.refundType = breakdown->text(QStringLiteral("tdo_recibo_devolucion"));
-    return owed;
-}
-
-// A cash return gives back in cash only what its sale took in cash: the sale's
-// advances (its financing breakdown's, as a credit return reads them, or else those
-// it applied) go back on the refund receipt, once over all the sale's returns and
-// never beyond what this return gives back.
-RefundOwed cashRefundOwed(SessionContext ctx, const ReturnDocument& doc, const QString& type, qint64 number)
-{
-    const Session& s = ctx.session;
-    RefundOwed owed = creditRefundOwed(ctx, doc);
-    if (!owed.found) {
-        owed.amount = inCompanyCurrency(ctx, doc,
-                                        AdvancesAppliedToDocument(ctx, s.CurrentCompany, s.CurrentLocation,
-                                                                  doc.tdo_codigo_referencia.trimmed(),
-                                                                  doc.fac_codigo_referencia));
-        owed.advance = owed.found = owed.amount > Money();
-        owed.refundType = ctx.db
-                              .scalar(QStringLiteral("SELECT tdo_recibo_devolucion FROM parametros_fac WHERE "
-                                                     "cia_codigo = ?"),
-                                      {s.CurrentCompany})
-                              .toString()
-                              .trimmed();
-    }
-    if (!owed.found)
-        return owed;
-    const Money refunded = Money::fromVariant(ctx.db.scalar(
-        QStringLiteral("SELECT COALESCE(SUM(t.cxc_monto_original), 0) FROM devoluciones_ventas d INNER JOIN "
-                       "transacciones_cxc t ON t.cia_codigo = d.cia_codigo AND t.loc_codigo = d.loc_codigo AND "
-                       "t.tdo_codigo = d.tdo_codigo_recibo AND t.cxc_codigo = d.cxc_codigo AND t.cxc_item = ? "
-                       "WHERE d.cia_codigo = ? AND d.loc_codigo = ? AND d.tdo_codigo_referencia = ? AND "
-                       "d.fac_codigo_referencia = ? AND d.dev_estado IN (?, ?) AND NOT (d.tdo_codigo = ? AND "
-                       "d.dev_codigo = ?)"),
-        {1, s.CurrentCompany, s.CurrentLocation, doc.tdo_codigo_referencia.trimmed(), doc.fac_codigo_referencia,
-         kPending, QStringLiteral("A"), type, number}));
-    const Money net = inCompanyCurrency(ctx, doc, doc.totals.net);
-    owed.amount -= refunded;
-    if (owed.amount > net)
-        owed.amount = net;
-    if (owed.amount < Money())
-        owed.amount = Money();
-    owed.advance = owed.advance && owed.amount > Money();
-    return owed;
-}
-
-// The refund owed to the customer of a return whose invoice had an advance: a
-// receivable of the refund-receipt type, numbered once, on the first save, and
-// rewritten under that number by every later save. Returns the refund's number (0
-// without one).
+// The refund receipt of a return: a receivable of the refund-receipt type
+// (parametros_fac.tdo_recibo_devolucion) of what its split gives back of the invoice's
+// down payment and advances (`amount`, in the company's currency), numbered once, on
+// the first save that gives something back, and rewritten under that number by every
+// later save. Returns the refund's number (0 without one).
 qint64 writeRefundReceivable(SessionContext ctx, const ReturnDocument& doc, const QString& type, qint64 number,
-                             const Row& header, const RefundOwed& owed)
+                             const Row& header, const Money& amount)
 {
     const Session& s = ctx.session;
     qint64 refund = header.integer(QStringLiteral("cxc_codigo"));
-    QString refundType = header.text(QStringLiteral("tdo_codigo_recibo"));
-    if (!owed.found)
-        return refund > 0 ? refund : 0;
-    const Money amount = owed.amount;
-    if (owed.advance && refund <= 0) {
+    QString refundType = header.text(QStringLiteral("tdo_codigo_recibo")).trimmed();
+    if (refund <= 0 && amount <= Money())
+        return 0;
+    if (refund <= 0) {
         // Without a refund-receipt type there is no counter: the save is refused
         // rather than left without the refund it owes.
-        refundType = owed.refundType;
+        refundType = ctx.db
+                         .scalar(QStringLiteral("SELECT tdo_recibo_devolucion FROM parametros_fac WHERE "
+                                                "cia_codigo = ?"),
+                                 {s.CurrentCompany})
+                         .toString()
+                         .trimmed();
         refund = TakeReturnNumber(ctx, refundType);
         ctx.db.update(BaseTable("devoluciones_ventas"), returnKey(ctx, type, number),
                       Row{{"cxc_codigo", refund}, {"tdo_codigo_recibo", refundType}});
     }
-    if (refund <= 0 || refundType.isEmpty())
+    if (refundType.isEmpty())
         return 0;
-    if (amount <= Money())
-        return refund;
     UpsertRow(ctx.db, QStringLiteral("transacciones_cxc"),
               Row{{"cia_codigo", s.CurrentCompany},
                   {"loc_codigo", s.CurrentLocation},
@@ -417,18 +347,25 @@ ReturnSaveResult SaveReturn(SessionContext ctx, const ReturnDocumentKind& kind, 
     writeLines(ctx, saved, type, result.number, current.InvoiceSales);
 
     at(ReturnSaveStage::DrawerOrReceivable);
-    if (kind.writesDrawerAndRefund && countsInDrawer) {
-        if (!state.bAfectaCXC) {
-            // The drawer counts pesos: a return of an invoice in another currency pays
-            // its net out at the invoice's rate, less what goes back on the refund.
-            const RefundOwed owed = cashRefundOwed(ctx, saved, type, result.number);
-            result.refundNumber = writeRefundReceivable(ctx, saved, type, result.number, *stored, owed);
+    // What the return gives back, split once: its refund receipt (whatever the type
+    // counts in the drawer), its credits to the instalments at its posting, and, for a
+    // cash return, the rest paid out of the drawer. The drawer counts pesos: a return
+    // of an invoice in another currency pays at the invoice's rate.
+    Money receivable;  // the refund receipt and the instalment credits, in the company's currency
+    if (kind.writesDrawerAndRefund) {
+        saved.dev_codigo = result.number;
+        const ReturnSplit split = SplitOfReturn(ctx, kind, saved);
+        const Money refund = inCompanyCurrency(ctx, saved, split.refund);
+        ReturnDocument refundOf = saved;
+        if (!countsInDrawer)
+            refundOf.caj_codigo.clear();
+        result.refundNumber = writeRefundReceivable(ctx, refundOf, type, result.number, *stored, refund);
+        receivable = refund + inCompanyCurrency(ctx, saved, split.credited);
+        const Money net = inCompanyCurrency(ctx, saved, saved.totals.net);
+        receivable = std::min(receivable, net);
+        if (countsInDrawer && !state.bAfectaCXC)
             writeDrawerMovement(ctx, saved, type, result.number, workstationTime, state.DrawerPaymentMethod,
-                                inCompanyCurrency(ctx, saved, saved.totals.net) - owed.amount);
-        } else {
-            result.refundNumber =
-                writeRefundReceivable(ctx, saved, type, result.number, *stored, creditRefundOwed(ctx, saved));
-        }
+                                net - receivable);
     }
 
     at(ReturnSaveStage::Ncf);
@@ -443,7 +380,8 @@ ReturnSaveResult SaveReturn(SessionContext ctx, const ReturnDocumentKind& kind, 
     at(ReturnSaveStage::Journal);
     if (typeSettings.ownJournal)
         result.journal = WriteReturnJournal(
-            ctx, ReturnJournalKey{s.CurrentCompany, s.CurrentLocation, type, result.number, saved.dev_fecha});
+            ctx, ReturnJournalKey{s.CurrentCompany, s.CurrentLocation, type, result.number, saved.dev_fecha},
+            receivable);
 
     at(ReturnSaveStage::Audit);
     LogProcess(ctx, auditWord, type, QString::number(result.number), QString(), false);

@@ -24,17 +24,23 @@ bool blank(const QString& text)
     return text.trimmed().isEmpty();
 }
 
-// The invoice's initial payment plus its advance; nothing when it has no breakdown row.
-std::optional<Money> initialAndAdvance(SessionContext ctx, const ReturnDocument& doc)
+// Whether the invoice has a financing breakdown row.
+bool hasBreakdown(SessionContext ctx, const ReturnDocument& doc)
 {
-    const std::optional<Row> row = ctx.db.row(
-        QStringLiteral("SELECT fac_inicial, fac_anticipo FROM facturas_desglose"
-                       " WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
-        {ctx.session.CurrentCompany, ctx.session.CurrentLocation, doc.tdo_codigo_referencia.trimmed(),
-         doc.fac_codigo_referencia});
-    if (!row)
-        return std::nullopt;
-    return row->money(QStringLiteral("fac_inicial")) + row->money(QStringLiteral("fac_anticipo"));
+    return ctx.db
+        .row(QStringLiteral("SELECT fac_inicial FROM facturas_desglose"
+                            " WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
+             {ctx.session.CurrentCompany, ctx.session.CurrentLocation, doc.tdo_codigo_referencia.trimmed(),
+              doc.fac_codigo_referencia})
+        .has_value();
+}
+
+// A return whose type credits its invoice gives back no more than its refund receipt
+// and the invoice's instalments hold (SplitOfReturn), a cent of rounding let through.
+void checkSplitHoldsNet(const ReturnDocumentKind& kind, const ReturnSplit& split)
+{
+    check(split.rest <= kind.balanceTolerance,
+          QStringLiteral("STOP!!! Monto es mayor que el balance de la factura: ") + split.held.toText(2));
 }
 
 // Base units of the article in one unit of `unit` (1 for its own unit).
@@ -112,8 +118,9 @@ void CheckReturnForSave(SessionContext ctx, const ReturnDocumentKind& kind, cons
           QStringLiteral("Debe especificar una caja.!"), QStringLiteral("editcaj_codigo"));
 
     const Money net = doc.totals.net;
-    check(!state.bAfectaCXC || net - state.InvoiceBalance <= kind.balanceTolerance,
-          QStringLiteral("STOP!!! Monto es mayor que el balance de la factura: ") + state.InvoiceBalance.toText(2));
+    const ReturnSplit split = SplitOfReturn(ctx, kind, doc);
+    if (state.bAfectaCXC)
+        checkSplitHoldsNet(kind, split);
     if (doc.dev_codigo <= 0)
         check(ReturnedAmount(ctx, doc.tdo_codigo_referencia.trimmed(), doc.fac_codigo_referencia)
                   < state.InvoiceNetTotal,
@@ -127,10 +134,10 @@ void CheckReturnForSave(SessionContext ctx, const ReturnDocumentKind& kind, cons
         const Money left = state.InvoiceNetTotal > returned ? state.InvoiceNetTotal - returned : Money();
         check(net <= left, kind.beyondInvoiceText.arg(net.toText(2), left.toText(2), returned.toText(2)));
     }
-    if (kind.checksInitialPayment) {
-        const std::optional<Money> initial = initialAndAdvance(ctx, doc);
-        check(!initial || net >= *initial, kind.initialAboveNetText);
-    }
+    // The net is not below the down payment and advance its refund would give back
+    // (those the invoice's other returns have not given back yet).
+    if (kind.checksInitialPayment && hasBreakdown(ctx, doc))
+        check(net >= split.refundable, kind.initialAboveNetText);
     for (const ReturnLine& line : doc.lines)
         check(blank(line.article) || line.quantity > 0, kind.zeroQuantityText);
     check(doc.ncf_codigo.trimmed().startsWith(QLatin1Char('E')),
@@ -145,10 +152,7 @@ void CheckReturnWithinBalanceNow(SessionContext ctx, const ReturnDocumentKind& k
 {
     if (!state.bAfectaCXC)
         return;
-    const Money balance = ReadInvoiceBalanceNow(ctx, doc.tdo_codigo_referencia.trimmed(), doc.fac_codigo_referencia,
-                                                doc.clt_codigo.trimmed(), doc.tdo_codigo.trimmed(), doc.dev_codigo);
-    check(doc.totals.net - balance <= kind.balanceTolerance,
-          QStringLiteral("STOP!!! Monto es mayor que el balance de la factura: ") + balance.toText(2));
+    checkSplitHoldsNet(kind, SplitOfReturn(ctx, kind, doc));
 }
 
 }  // namespace quorbit

@@ -15,17 +15,19 @@ namespace quorbit {
 // already printed or holding an e-CF status row is not rewritten; type, date,
 // reference type and invoice, customer, concept, warehouse and drawer of a type that
 // counts in the drawer; at least one line, none with a zero quantity; the net not
-// above the invoice's open balance (types affecting receivables), the invoice not
-// returned in full already, the amount returned with this one not above the
-// invoice's net; each line within what the invoice still has to return, in the
-// line's unit (for a kind that checks it).
+// more than the kind's tolerance (a cent) beyond what its refund receipt and the
+// invoice's instalments hold now (SplitOfReturn; types affecting receivables), the
+// invoice not returned in full already, the amount returned with this one not above
+// the invoice's net, the net not below the down payment and advance its refund would
+// give back (an invoice with a financing breakdown); each line within what the invoice
+// still has to return, in the line's unit (for a kind that checks it).
 void CheckReturnForSave(SessionContext ctx, const ReturnDocumentKind& kind, const ReturnDocument& doc,
                         const ReturnState& state);
 
-// The net not above the invoice's balance as it stands now (ReadInvoiceBalanceNow),
-// for a type affecting receivables: run inside the save's transaction once the
-// customer's row is locked, so that a receipt, a note or another return of the same
-// invoice saved meanwhile is counted. Refused with the balance now.
+// The net not beyond what its refund receipt and the invoice's instalments hold now
+// (SplitOfReturn), for a type affecting receivables: run inside the save's transaction
+// once the customer's row is locked, so that a receipt, a note or another return of
+// the same invoice saved meanwhile is counted. Refused with what they hold now.
 void CheckReturnWithinBalanceNow(SessionContext ctx, const ReturnDocumentKind& kind, const ReturnDocument& doc,
                                  const ReturnState& state);
 

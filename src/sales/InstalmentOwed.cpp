@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/Row.h"
+#include "posting/ReturnSplit.h"
 
 #include <QMap>
 #include <QPair>
@@ -58,7 +59,7 @@ public:
         readStoredRows(rowsWanted);
         for (auto it = m_documents.begin(); it != m_documents.end(); ++it)
             if (!it->returns.isEmpty())
-                readGivenBack(it.key(), *it);
+                readRefunds(*it);
     }
 
     // What the pending documents do to the document's instalments, as what to add to
@@ -140,7 +141,7 @@ private:
         QList<QPair<QString, Money>> rows;          // pag_codigo as stored and cxc_balance, by cxc_item
         QList<QPair<QString, Money>> applications;  // pag_codigo_referencia as stored and the signed sum
         QList<Row> returns;                         // the pending credit returns, in their numbers' order
-        Money givenBack;                            // the down payment and advance a return's refund gives back
+        QList<Money> refunds;                       // what each pending return's refund receipt gives back
         Money advanceUse;                           // what pending sales take of it as an advance
     };
 
@@ -283,44 +284,55 @@ private:
         }
     }
 
-    // The down payment and advance an invoice's returns give back through their
-    // refund receipt (facturas_desglose).
-    void readGivenBack(const DocumentKey& key, Document& d)
+    // What the refund receipt of each of the document's pending returns gives back
+    // (ReadStoredRefund), in the order of the returns.
+    void readRefunds(Document& d)
     {
-        const std::optional<Row> breakdown = m_ctx.db.row(
-            QStringLiteral("SELECT fac_inicial, fac_anticipo FROM facturas_desglose WHERE cia_codigo = ? AND "
-                           "loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ?"),
-            {m_ctx.session.CurrentCompany, m_location, key.first, key.second});
-        d.givenBack = breakdown ? breakdown->money(QStringLiteral("fac_inicial"))
-                                      + breakdown->money(QStringLiteral("fac_anticipo"))
-                                : Money();
+        d.refunds.clear();
+        for (const Row& r : d.returns)
+            d.refunds << (r.integer(QStringLiteral("recibo")) > 0
+                              ? ReadStoredRefund(m_ctx, m_ctx.session.CurrentCompany, m_location,
+                                                 r.text(QStringLiteral("tdo_codigo")).trimmed(),
+                                                 r.integer(QStringLiteral("dev_codigo")))
+                              : Money());
     }
 
     // What the pending credit returns on an invoice would credit each of its
     // instalments when they post, as negative sums keyed by instalment code: each
-    // return's net less the down payment and advance its refund receipt gives back,
-    // applied from the last instalment back over what the stored balances leave after
-    // the returns before it; the down payment ("INI") and an instalment that owes
-    // nothing take nothing.
+    // return's split (SplitReturnNet: its net less what its refund receipt gives back,
+    // from the last instalment back), in the order they were numbered, over what each
+    // instalment holds with the other pending documents (receipts, notes, collectors'
+    // receipts, advance use) and the returns before it taken off; the down payment
+    // ("INI") and an instalment that holds nothing take nothing.
     static QHash<QString, Money> returnCredits(const Document& d)
     {
         QHash<QString, Money> out;
         if (d.returns.isEmpty())
             return out;
-        QList<QPair<QString, Money>> instalments;
+        QHash<QString, Money> others;
+        for (const auto& [code, sum] : d.applications)
+            others[code.trimmed()] += sum;
+        if (d.advanceUse != Money() && !d.rows.isEmpty())
+            others[d.rows.first().first.trimmed()] -= d.advanceUse;
+        QList<InstalmentRoom> rooms;
         for (const auto& [code, balance] : d.rows)
-            instalments << qMakePair(code.trimmed(), balance);
-        for (const Row& r : d.returns) {
-            Money left = r.money(QStringLiteral("dev_neto"));
-            if (r.integer(QStringLiteral("recibo")) > 0)
-                left -= d.givenBack;
-            for (auto it = instalments.rbegin(); it != instalments.rend() && left > Money(); ++it) {
-                if (it->first == QLatin1String("INI") || it->second <= Money())
+            rooms << InstalmentRoom{code.trimmed(), balance};
+        // What the others do to an instalment code is taken once, off its first row.
+        for (InstalmentRoom& room : rooms) {
+            const auto it = others.find(room.code);
+            if (it == others.end())
+                continue;
+            room.holds += *it;
+            others.erase(it);
+        }
+        for (qsizetype r = 0; r < d.returns.size(); ++r) {
+            const ReturnSplit split = SplitReturnNet(d.returns[r].money(QStringLiteral("dev_neto")),
+                                                     d.refunds.value(r), rooms);
+            for (qsizetype i = 0; i < rooms.size(); ++i) {
+                if (split.credits[i] <= Money())
                     continue;
-                const Money credited = std::min(left, it->second);
-                it->second -= credited;
-                left -= credited;
-                out[it->first] -= credited;
+                rooms[i].holds -= split.credits[i];
+                out[rooms[i].code] -= split.credits[i];
             }
         }
         return out;

@@ -24,10 +24,11 @@ void LockCustomerForApplication(SessionContext ctx, const QString& customer);
 //   note's line with a charge counts dcc_monto alone, as NoteLineSettles) and the
 //   pending collectors' receipts' lines (crd_monto + crd_descuento, by the receipt's
 //   cre_estado); lines of a credit-side type lower it, the others raise it;
-// - what the pending credit returns and credit notes on the invoice would credit the
-//   instalment at their posting (their net less the down payment and advance their
-//   refund receipt gives back, from the last instalment back, never the down payment
-//   "INI");
+// - what the pending returns and credit notes on the invoice would credit the
+//   instalment at their posting (their split, SplitReturnNet: their net less what
+//   their refund receipt gives back, from the last instalment back, each instalment no
+//   more than it holds with the other pending documents and the returns numbered
+//   before, never the down payment "INI");
 // - what the pending invoices and counter sales that take the document as an advance
 //   apply of it (anticipo_aplicado, read at its loc_codigo);
 // all at the current company and location, the document being saved (its type and

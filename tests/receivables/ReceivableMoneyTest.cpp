@@ -578,6 +578,7 @@ public:
     {
         for (const char* table : {"facturas", "anticipo_aplicado", "devoluciones_ventas"})
             db().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        db().execute("DELETE FROM transacciones_cxc WHERE tdo_codigo = 'RD'");
     }
 
     // FC-`number` of C1, saved (state 'P') or posted ('A'), taking `amount` of AN-9.
@@ -601,7 +602,14 @@ public:
                       Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "DV"}, {"dev_codigo", number},
                           {"dev_fecha", kToday}, {"clt_codigo", "C1"}, {"tdo_codigo_referencia", "FC"},
                           {"fac_codigo_referencia", 100}, {"dev_estado", state}, {"dev_neto", M(net).toVariant()},
-                          {"cxc_codigo", refundReceipt}});
+                          {"cxc_codigo", refundReceipt}, {"tdo_codigo_recibo", refundReceipt > 0 ? "RD" : ""}});
+        // Its refund receipt gives back the invoice's down payment of 500.00.
+        if (refundReceipt > 0)
+            other->insert(BaseTable("transacciones_cxc"),
+                          Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "RD"},
+                              {"cxc_codigo", refundReceipt}, {"cxc_item", 1}, {"clt_codigo", "C1"},
+                              {"cxc_monto_original", M("500").toVariant()}, {"cxc_balance", M("500").toVariant()},
+                              {"cxc_estado", "A"}});
     }
 
 protected:

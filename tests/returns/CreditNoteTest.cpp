@@ -122,6 +122,8 @@ TEST_P(CreditNote, ASavedCreditNoteWritesNoDrawerReceivableOrRefund)
     insert("facturas_desglose",
            {"cia_codigo", "loc_codigo", "tdo_codigo", "fac_codigo", "fac_inicial", "fac_anticipo"},
            {"01", "001", "FT", 200, 0, 100});
+    // The instalments owe the note's 590.00 beside the advance a note gives no refund of.
+    state.InvoiceBalance = Money::parse("690");
     for (const char* type : {"NC01", "NC03"}) {
         SCOPED_TRACE(type);
         doc = creditNoteOf(type, 200, "E310000000002", 500);
@@ -154,9 +156,9 @@ TEST_P(CreditNote, ASavedCreditNoteWritesNoDrawerReceivableOrRefund)
     }
 }
 
-// The balance check allows 0.10 over the invoice's open balance, on what is stored;
-// a paid invoice (balance 0) takes no more than 0.10 and says "0.00".
-TEST_P(CreditNote, TheNetMayPassTheBalanceByTenCents)
+// The balance check allows a cent of rounding over what the invoice's instalments
+// hold, as stored; a paid invoice (balance 0) takes no more than a cent and says "0.00".
+TEST_P(CreditNote, TheNetMayPassTheBalanceByACent)
 {
     state.CustomerPaysTax = "N";
     struct Case {
@@ -164,13 +166,16 @@ TEST_P(CreditNote, TheNetMayPassTheBalanceByTenCents)
         double price;
         const char* refusal;
     } cases[] = {
-        {"499.90", 500, ""},
-        {"499.89", 500, "STOP!!! Monto es mayor que el balance de la factura: 499.89"},
-        {"0", 0.10, ""},
-        {"0", 0.11, "STOP!!! Monto es mayor que el balance de la factura: 0.00"},
+        {"499.99", 500, ""},
+        {"499.98", 500, "STOP!!! Monto es mayor que el balance de la factura: 499.98"},
+        {"499.90", 500, "STOP!!! Monto es mayor que el balance de la factura: 499.90"},
+        {"0", 0.01, ""},
+        {"0", 0.02, "STOP!!! Monto es mayor que el balance de la factura: 0.00"},
+        {"0", 0.10, "STOP!!! Monto es mayor que el balance de la factura: 0.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.balance + QString(" ") + QString::number(c.price)).toStdString());
+        db().execute("DELETE FROM transacciones_cxc WHERE tdo_codigo = 'FT'");
         doc = creditNoteOf("NC01", 200, "E310000000002", c.price);
         state.InvoiceBalance = Money::parse(c.balance);
         EXPECT_EQ(creditRefusal(), QString::fromUtf8(c.refusal));
@@ -196,6 +201,7 @@ TEST_P(CreditNote, TheChecksSpeakOfTheCreditNote)
         // The article is not one of the invoice's: no returnable quantity is asked of it.
         {"article", [](ReturnDocument&) {}, ""},
     };
+    storeInvoiceBalance();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         doc = creditNoteOf("NC01", 200, "E310000000002", 500);
@@ -240,6 +246,7 @@ TEST_P(CreditNote, TheSaveChecksWhatItRecomputes)
         doc.lines.first().price = c.price;  // the amounts shown stay those of 500.00 + 18 %
         state.CustomerPaysTax = c.customerPays;
         state.InvoiceBalance = Money::parse(c.balance);
+        db().execute("DELETE FROM transacciones_cxc WHERE tdo_codigo = 'FT'");
         const QString refusal = creditRefusal();
         EXPECT_EQ(refusal, QString::fromUtf8(c.refusal));
         if (!*c.refusal && refusal.isEmpty()) {
@@ -282,6 +289,8 @@ TEST_P(CreditNote, ADiscountedInvoiceIsCreditedAtItsSubtotal)
 // full net blocks a new credit note, and a credit note of the full net a new return.
 TEST_P(CreditNote, ReturnsAndCreditNotesShareOneLimit)
 {
+    // The limit alone: the documents' types are held to no balance.
+    state.bAfectaCXC = false;
     const auto blocked = [&](const ReturnDocumentKind& kind) {
         try {
             CheckReturnForSave(ctx(), kind, doc, state);
@@ -305,7 +314,7 @@ TEST_P(CreditNote, ReturnsAndCreditNotesShareOneLimit)
     db().execute("DELETE FROM devoluciones_ventas");
 
     saveCredit();
-    doc = returnOf("DV02", 1);
+    doc = returnOf("DV01", 1);
     doc.fac_codigo_referencia = 200;
     EXPECT_TRUE(blocked(SalesReturnKind()));
 }

@@ -110,6 +110,9 @@ TEST_P(ReturnCurrency, AReturnOfADollarInvoiceKeepsDollarsAndBooksPesos)
         SCOPED_TRACE(c.name);
         state.bAfectaCXC = c.credit;
         doc = dollarReturn(c.type);
+        // The cash return's invoice owes nothing: what it gives back leaves the drawer.
+        if (!c.credit)
+            db().execute("DELETE FROM transacciones_cxc WHERE tdo_codigo = 'FT'");
         const ReturnSaveResult r = save();
 
         const std::optional<Row> h = header(c.type, r.number);

@@ -39,10 +39,11 @@ protected:
 };
 
 // Return DV01-15 of two units at 500.00: with a discount of 10 % (unit cost 300.00) it
-// carries all six lines, without one (unit cost 291.00) five; either way its sides are
-// 1,762.00. Saved again without the discount, its items close up from 1 and the sixth
-// goes.
-TEST_P(ReturnJournal, TheSixLinesOfACashReturn)
+// carries all seven lines, without one (unit cost 291.00) six; either way its sides are
+// 1,762.00. Cash is credited by what the drawer pays out, the customer's account by the
+// invoice's advance of 300.00 its refund receipt gives back. Saved again without the
+// discount, its items close up from 1 and the seventh goes.
+TEST_P(ReturnJournal, TheLinesOfACashReturn)
 {
     doc.lines[0].discountPercent = 10;
     doc.lines[0].priceOrDiscountTyped = true;  // by an administrator
@@ -51,20 +52,33 @@ TEST_P(ReturnJournal, TheSixLinesOfACashReturn)
     const ReturnSaveResult r = save();
     ASSERT_EQ(r.number, 15);
     expectJournal("DV01", 15,
-                  {{1, "1101-CAJA", "0", "1062.00"},
-                   {2, "5101-COSTO-CONT", "0", "600.00"},
-                   {3, "4102-DESC", "0", "100.00"},
-                   {4, "2101-ITBIS", "162.00", "0"},
-                   {5, "4101-DEV", "1000.00", "0"},
-                   {6, "1103-INV", "600.00", "0"}});
-    EXPECT_EQ(r.journal.size(), 6);
-    EXPECT_EQ(r.journal[3].debit, Money::parse("162"));
+                  {{1, "1101-CAJA", "0", "762.00"},
+                   {2, "1102-C1", "0", "300.00"},
+                   {3, "5101-COSTO-CONT", "0", "600.00"},
+                   {4, "4102-DESC", "0", "100.00"},
+                   {5, "2101-ITBIS", "162.00", "0"},
+                   {6, "4101-DEV", "1000.00", "0"},
+                   {7, "1103-INV", "600.00", "0"}});
+    EXPECT_EQ(r.journal.size(), 7);
+    EXPECT_EQ(r.journal[4].debit, Money::parse("162"));
 
     doc.dev_codigo = 15;
     doc.ncf_codigo = r.ncf;
     doc.lines[0].discountPercent = 0;
     doc.lines[0].unitCost = 291;
     recompute(doc);
+    save();
+    expectJournal("DV01", 15,
+                  {{1, "1101-CAJA", "0", "880.00"},
+                   {2, "1102-C1", "0", "300.00"},
+                   {3, "5101-COSTO-CONT", "0", "582.00"},
+                   {4, "2101-ITBIS", "180.00", "0"},
+                   {5, "4101-DEV", "1000.00", "0"},
+                   {6, "1103-INV", "582.00", "0"}});
+
+    // Without the advance the drawer pays the whole net.
+    db().execute("DELETE FROM facturas_desglose");
+    db().execute("DELETE FROM transacciones_cxc");
     save();
     expectJournal("DV01", 15,
                   {{1, "1101-CAJA", "0", "1180.00"},

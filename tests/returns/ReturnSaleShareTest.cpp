@@ -160,7 +160,8 @@ TEST_P(ReturnSaleShare, AReturnAboveTheBalanceIsStillRefused)
 {
     sell({{"A1", 1, 211.864407, 250, 0, "0", "38.14", "250.00", 18}}, "250.00");
     makeCredit();
-    state.InvoiceBalance = Money::parse("200.00");
+    db().execute("DELETE FROM facturas_desglose");
+    db().execute("UPDATE transacciones_cxc SET cxc_balance = ? WHERE tdo_codigo = 'FT'", {200});
     const std::optional<ReferenceInvoice> invoice = FindReferenceInvoice(ctx(), "FT", 100);
     ASSERT_TRUE(invoice);
     doc.lines = {ReturnLineFromInvoiceLine(invoice->lines.first(), {18})};

@@ -92,9 +92,9 @@ TEST_P(ReturnSaveChecks, WhatTheChecksLetThrough)
     EXPECT_EQ(checkRefusal(), "");
 }
 
-// Only a type that affects receivables is held to the invoice's open balance, and it
-// may go 9.99 above it.
-TEST_P(ReturnSaveChecks, TheNetMayExceedTheBalanceBy999)
+// Only a type that affects receivables is held to what its refund and the invoice's
+// instalments hold, and it may go a cent above it.
+TEST_P(ReturnSaveChecks, TheNetMayExceedTheBalanceByACent)
 {
     struct Case {
         const char* name;
@@ -103,8 +103,9 @@ TEST_P(ReturnSaveChecks, TheNetMayExceedTheBalanceBy999)
         bool saved;
     };
     const Case cases[] = {
-        {"9.99 above", true, "1009.99", true},
-        {"10.00 above", true, "1010.00", false},
+        {"a cent above", true, "1000.01", true},
+        {"two cents above", true, "1000.02", false},
+        {"9.99 above", true, "1009.99", false},
         {"at the balance", true, "1000.00", true},
         {"10.00 above a cash return", false, "1010.00", true},
     };
@@ -123,6 +124,7 @@ TEST_P(ReturnSaveChecks, TheNetMayExceedTheBalanceBy999)
             const ReturnSaveResult r = save();
             EXPECT_EQ(header(doc.tdo_codigo, r.number)->money("dev_neto"), Money::parse(c.net));
         } else {
+            storeInvoiceBalance();
             EXPECT_EQ(checkRefusal(), refused);
             EXPECT_EQ(refusal(), refused) << "the save checks too";
         }

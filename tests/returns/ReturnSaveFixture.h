@@ -127,11 +127,17 @@ protected:
 
     static void recompute(ReturnDocument& d) { RecomputeReturn(d.lines, ReturnTaxSettings{}, d.totals); }
 
-    // The invoice's receivable stands as the window read it: a row of instalment 01 adds
-    // what state.InvoiceBalance holds beyond what the stored rows give (the save reads
-    // the balance again from them).
+    // The invoice's receivable stands as the window first read it: a row of instalment
+    // 01 adds what state.InvoiceBalance holds beyond what the stored rows give (the save
+    // reads the balance again from them), once: a return saved again finds the rows it
+    // found before.
     void storeInvoiceBalance()
     {
+        if (value("SELECT COUNT(*) FROM transacciones_cxc WHERE tdo_codigo = ? AND cxc_codigo = ?",
+                  {doc.tdo_codigo_referencia, doc.fac_codigo_referencia})
+                .toLongLong()
+            > 0)
+            return;
         const Money stored =
             ReadInvoiceBalance(ctx(), doc.tdo_codigo_referencia, doc.fac_codigo_referencia, doc.clt_codigo);
         if (state.InvoiceBalance <= stored)

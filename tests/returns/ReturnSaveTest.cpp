@@ -85,7 +85,9 @@ TEST_P(ReturnSave, ANewCashReturnIsWrittenWhole)
     EXPECT_EQ(cash->text("ccd_estado"), "A");
     EXPECT_EQ(count("transacciones_cxc"), 1);
 
-    EXPECT_EQ(r.journal.size(), 5);
+    // Cash, the customer's account by the refund of the advance, cost, ITBIS, goods
+    // and inventory.
+    EXPECT_EQ(r.journal.size(), 6);
     const std::optional<Row> audit = db().row("SELECT proceso, tdo_codigo, numero FROM proceso_ejecutado");
     ASSERT_TRUE(audit);
     EXPECT_EQ(audit->text("proceso"), "insertando");
@@ -379,27 +381,35 @@ TEST_P(ReturnSave, ARefundWithoutItsReceiptTypeIsRefused)
     EXPECT_EQ(counter("DV02"), 4);
 }
 
-// A type that does not count in the drawer writes neither the cash movement of a cash
-// return nor the refund of a credit return, and keeps no drawer in its header.
-TEST_P(ReturnSave, ATypeOutsideTheDrawerWritesNeitherMovementNorRefund)
+// A type that does not count in the drawer writes no cash movement and keeps no
+// drawer in its header; the refund receipt of the invoice's advance is a receivable,
+// not a drawer movement, and is written all the same, cash or credit.
+TEST_P(ReturnSave, ATypeOutsideTheDrawerWritesNoMovementButItsRefund)
 {
     struct Case {
         const char* type;
         bool credit;
+        qint64 refund;
     };
-    const Case cases[] = {{"DV03", false}, {"DV02", true}};
+    const Case cases[] = {{"DV03", false, 8}, {"DV02", true, 9}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
+        db().execute("DELETE FROM devoluciones_ventas");
+        db().execute("DELETE FROM transacciones_cxc WHERE tdo_codigo = 'RD'");
         doc = returnOf(c.type, 1);
         state.bAfectaCXC = c.credit;
         state.TypeCountsInDrawer = "N";
         const ReturnSaveResult r = save();
-        EXPECT_EQ(r.refundNumber, 0);
+        EXPECT_EQ(r.refundNumber, c.refund);
         EXPECT_EQ(header(c.type, r.number)->text("caj_codigo"), "");
         EXPECT_EQ(count("cuadre_caja_detalle"), 0);
-        EXPECT_EQ(count("transacciones_cxc WHERE tdo_codigo <> 'FT'"), 0);
+        const std::optional<Row> refund =
+            db().row("SELECT * FROM transacciones_cxc WHERE tdo_codigo = 'RD' AND cxc_codigo = ?", {c.refund});
+        ASSERT_TRUE(refund);
+        EXPECT_EQ(refund->money("cxc_balance"), Money::parse("300"));
+        EXPECT_EQ(refund->text("caj_codigo"), "");
     }
-    EXPECT_EQ(counter("RD"), 7);
+    EXPECT_EQ(counter("RD"), 9);
 }
 
 // Stopped at any of its points, a save leaves the whole return or nothing: no number,
