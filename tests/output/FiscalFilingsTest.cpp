@@ -2,6 +2,7 @@
 #include "output/ReportLayout.h"
 #include "platform/Errors.h"
 
+#include <array>
 #include <functional>
 
 namespace quorbit::test {
