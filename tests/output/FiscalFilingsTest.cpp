@@ -506,7 +506,8 @@ TEST_P(FiscalFilings, TheAnnexDeclaresThePaymentFormsAsThe607)
         const QStringList f = QString::fromLatin1(line.trimmed()).split('|');
         if (f.size() == 23)
             for (int c = 0; c < 7; ++c)
-                columns[c] += Money::parse(f.at(16 + c));
+                if (!f.at(16 + c).isEmpty())
+                    columns[c] += Money::parse(f.at(16 + c));
     }
     ASSERT_FALSE(columns[3].isZero());
 
