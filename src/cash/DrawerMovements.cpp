@@ -144,16 +144,4 @@ QString StoredMovementShift(Database& db, const QString& company, const QString&
     return QString();
 }
 
-QList<Money> DrawerAmounts(const QList<Money>& payments, const Money& advance)
-{
-    QList<Money> out;
-    Money left = advance > Money() ? advance : Money();
-    for (const Money& p : payments) {
-        const Money taken = p < left ? p : left;
-        out << p - taken;
-        left -= taken;
-    }
-    return out;
-}
-
 }  // namespace quorbit

@@ -79,8 +79,4 @@ bool MovementClosed(const QString& ccd_estado);
 QString StoredMovementShift(Database& db, const QString& company, const QString& location, const QString& documentType,
                             qint64 number);
 
-// The cash-drawer amounts of a document's payment rows: the advance applied is taken
-// once, from the first rows on, never below 0 for any row.
-QList<Money> DrawerAmounts(const QList<Money>& payments, const Money& advance);
-
 }  // namespace quorbit

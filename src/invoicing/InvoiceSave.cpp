@@ -89,7 +89,7 @@ SavedInvoice writeInvoice(SessionContext ctx, const SaleDocument& doc, const Inv
     });
     reach(hook, SaveStage::Financing);
 
-    CheckAdvancesWithinHeld(ctx, key.documentType, key.number, doc.advances);
+    CheckAdvancesWithinHeld(ctx, key.documentType, key.number, doc.advances, sale.currency);
     WriteSaleAdvances(db, key, sale, doc.clt_codigo, doc.advances);
     reach(hook, SaveStage::Advances);
 

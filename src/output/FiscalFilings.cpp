@@ -625,6 +625,21 @@ struct AnnexLine {
     Money amount, tax, net;
 };
 
+// A group of the view's section by payment form: company, location, line (the
+// method's kind), currency and rate.
+using PaymentGroupKey = std::tuple<QString, QString, QString, QString, double>;
+
+// One row of a document in section 1 as the view takes it: its line, amount, currency
+// and rate, and whether it is a credit document's down payment (1), what is left on
+// credit (2) or a payment row (0).
+struct AnnexPaymentRow {
+    QString code;
+    Money amount;
+    QString currency;
+    double rate = 1;
+    int kind = 0;
+};
+
 ReportLayout AnnexLayout(const QString& period, qint64 returnsCount, Money returnsAmount)
 {
     ReportLayout report(QStringLiteral("AnexoIT1"), ReportPageSetup::letter());
@@ -729,6 +744,10 @@ ReportDocument GetAnexoIT1(SessionContext ctx, const FiscalFilingRequest& reques
     // section 0 in another currency are counted here and their amounts taken from
     // their lines below.
     std::map<std::tuple<QString, int, QString>, AnnexLine> lines;
+    // Section 1 as the view groups it, each group still in its own currency: the rows
+    // of the documents in another currency come out of it below, and their forms go in
+    // as their e-CF and their 607 row declare them.
+    std::map<PaymentGroupKey, Money> paymentGroups;
     std::map<QString, Converter> converters;
     const auto converterOf = [&](const QString& company, const QString& companyCurrency) -> Converter& {
         return converters.try_emplace(company, ctx.db, companyCurrency.trimmed()).first->second;
@@ -750,6 +769,11 @@ ReportDocument GetAnexoIT1(SessionContext ctx, const FiscalFilingRequest& reques
         if (order == 0 && IsForeignCurrency(currency, conv.companyCurrency()))
             continue;
         const double rate = row.valueOf(QStringLiteral("mon_tasa")).isNull() ? 1 : row.number(QStringLiteral("mon_tasa"));
+        if (order == 1) {
+            paymentGroups[{company, row.text(QStringLiteral("loc_codigo")).trimmed(), code, currency.trimmed(), rate}] +=
+                row.money(QStringLiteral("monto"));
+            continue;
+        }
         line.amount += conv.convert(row.money(QStringLiteral("monto")), currency, rate, monthEnd);
         line.tax += conv.convert(row.money(QStringLiteral("monto_itbis")), currency, rate, monthEnd);
         line.net += conv.convert(row.money(QStringLiteral("monto_neto")), currency, rate, monthEnd);
@@ -791,8 +815,57 @@ ReportDocument GetAnexoIT1(SessionContext ctx, const FiscalFilingRequest& reques
                            "cia.mon_codigo AS moneda_compania")
                 + joins + foreignWhere.sql,
             foreignWhere.params);
+        // Their rows of section 1, as the view takes them: a cash document's payment
+        // rows in item order; a credit document's down payment and what is left on
+        // credit, in its own currency.
+        std::map<std::tuple<QString, QString, QString, qint64>, std::vector<AnnexPaymentRow>> paymentRows;
+        const auto readPaymentRows = [&](const QString& select, const QString& condition) {
+            const QList<Row> rows = ctx.db.rows(
+                select + foreignWhere.sql + condition + QStringLiteral(" ORDER BY f.cia_codigo, item"),
+                foreignWhere.params);
+            for (const Row& r : rows)
+                paymentRows[{r.text(QStringLiteral("cia_codigo")).trimmed(), r.text(QStringLiteral("loc_codigo")).trimmed(),
+                             r.text(QStringLiteral("tdo_codigo")).trimmed(), r.integer(QStringLiteral("fac_codigo"))}]
+                    .push_back({r.text(QStringLiteral("forma")).trimmed(), r.money(QStringLiteral("monto")),
+                                r.text(QStringLiteral("mon_codigo")).trimmed(),
+                                r.valueOf(QStringLiteral("mon_tasa")).isNull() ? 1 : r.number(QStringLiteral("mon_tasa")),
+                                int(r.integer(QStringLiteral("clase")))});
+        };
+        const QString documentColumns = QStringLiteral("SELECT f.cia_codigo, f.loc_codigo, f.tdo_codigo, f.fac_codigo, ");
+        readPaymentRows(documentColumns
+                            + QStringLiteral("COALESCE(fp.fpa_tipo, 'OTRA') AS forma, p.fpa_monto AS monto, "
+                                             "p.mon_codigo, p.mon_tasa, 0 AS clase, p.fpa_item AS item")
+                            + joins
+                            + QStringLiteral(" INNER JOIN facturas_formas_pago p ON p.cia_codigo = f.cia_codigo "
+                                             "AND p.loc_codigo = f.loc_codigo AND p.tdo_codigo = f.tdo_codigo "
+                                             "AND p.fac_codigo = f.fac_codigo "
+                                             "LEFT JOIN formas_pago fp ON fp.cia_codigo = p.cia_codigo "
+                                             "AND fp.fpa_codigo = p.fpa_codigo"),
+                        QStringLiteral(" AND COALESCE(tdo.tdo_afecta_cxc, 'N') <> 'S'"));
+        readPaymentRows(documentColumns
+                            + QStringLiteral("COALESCE(fp.fpa_tipo, 'OTRA') AS forma, des.fac_inicial AS monto, "
+                                             "f.mon_codigo, f.mon_tasa, 1 AS clase, 0 AS item")
+                            + joins
+                            + QStringLiteral(" INNER JOIN facturas_desglose des ON des.cia_codigo = f.cia_codigo "
+                                             "AND des.loc_codigo = f.loc_codigo AND des.tdo_codigo = f.tdo_codigo "
+                                             "AND des.fac_codigo = f.fac_codigo "
+                                             "LEFT JOIN formas_pago fp ON fp.cia_codigo = des.cia_codigo "
+                                             "AND fp.fpa_codigo = des.fpa_codigo"),
+                        QStringLiteral(" AND tdo.tdo_afecta_cxc = 'S' AND des.fac_inicial > 0"));
+        readPaymentRows(documentColumns
+                            + QStringLiteral("'CREDITO' AS forma, f.fac_neto - COALESCE(des.fac_inicial, 0) AS monto, "
+                                             "f.mon_codigo, f.mon_tasa, 2 AS clase, 1 AS item")
+                            + joins
+                            + QStringLiteral(" LEFT JOIN facturas_desglose des ON des.cia_codigo = f.cia_codigo "
+                                             "AND des.loc_codigo = f.loc_codigo AND des.tdo_codigo = f.tdo_codigo "
+                                             "AND des.fac_codigo = f.fac_codigo"),
+                        QStringLiteral(" AND tdo.tdo_afecta_cxc = 'S' AND f.fac_neto - COALESCE(des.fac_inicial, 0) > 0"));
+
         for (const Row& document : documents) {
             const QString company = document.text(QStringLiteral("cia_codigo")).trimmed();
+            const QString location = document.text(QStringLiteral("loc_codigo")).trimmed();
+            const QString type = document.text(QStringLiteral("tdo_codigo")).trimmed();
+            const qint64 number = document.integer(QStringLiteral("fac_codigo"));
             const auto found = lines.find({company, 0, document.text(QStringLiteral("ncf_codigo")).trimmed()});
             if (found == lines.end())
                 continue;
@@ -801,22 +874,78 @@ ReportDocument GetAnexoIT1(SessionContext ctx, const FiscalFilingRequest& reques
                                     ? 1
                                     : document.number(QStringLiteral("mon_tasa"));
             const QString currency = document.text(QStringLiteral("mon_codigo"));
-            const DocumentRate documentRate = conv.rate(currency, rate, document.date(QStringLiteral("fac_fecha")));
+            const QDate date = document.date(QStringLiteral("fac_fecha"));
+            const DocumentRate documentRate = conv.rate(currency, rate, date);
             AnnexLine& line = found->second;
-            if (const auto sums = foreign.of(ForeignDocumentLines::kInvoice, company,
-                                             document.text(QStringLiteral("loc_codigo")),
-                                             document.text(QStringLiteral("tdo_codigo")),
-                                             document.integer(QStringLiteral("fac_codigo")), documentRate)) {
+            Money total;
+            if (const auto sums =
+                    foreign.of(ForeignDocumentLines::kInvoice, company, location, type, number, documentRate)) {
                 line.amount += sums->amount;
                 line.tax += sums->tax;
                 line.net += sums->net();
+                total = sums->net();
             } else {
                 // A document without lines: its header converted.
                 line.amount += conv.convert(document.money(QStringLiteral("fac_subtotal")), currency, rate, monthEnd);
                 line.tax += conv.convert(document.money(QStringLiteral("fac_impuesto")), currency, rate, monthEnd);
                 line.net += conv.convert(document.money(QStringLiteral("fac_neto")), currency, rate, monthEnd);
+                total = conv.convert(document.money(QStringLiteral("fac_neto")), currency, rate, monthEnd);
+            }
+
+            // Its forms of payment: its rows come out of the view's groups, and its
+            // forms as its e-CF and its 607 row declare them (DeclaredPaymentForms)
+            // go in, each on the line of the row it declares.
+            const auto rows = paymentRows.find({company, location, type, number});
+            if (rows == paymentRows.end())
+                continue;
+            InvoicePayments saved;
+            QStringList codes;
+            for (const AnnexPaymentRow& row : rows->second) {
+                auto group = paymentGroups.find({company, location, row.code, row.currency, row.rate});
+                if (group != paymentGroups.end())
+                    group->second -= row.amount;
+                if (row.kind == 0) {
+                    saved.payments.append({PaymentFormCode(row.code), row.amount, row.currency, row.rate});
+                    codes << row.code;
+                } else if (row.kind == 1) {
+                    saved.creditDocument = true;
+                    saved.downPayment = row.amount;
+                    saved.downPaymentCode = PaymentFormCode(row.code);
+                    codes.prepend(row.code);
+                } else {
+                    saved.creditDocument = true;
+                }
+            }
+            const QList<EcfPaymentForm> forms =
+                DeclaredPaymentForms(ctx.db, saved, currency, conv.companyCurrency(), documentRate, date, total);
+            for (qsizetype i = 0; i < forms.size(); ++i) {
+                // A credit document declares its down payment first, then its credit.
+                QString code = QStringLiteral("CREDITO");
+                if (!saved.creditDocument || (i == 0 && saved.downPayment > Money()))
+                    code = codes.value(i, QStringLiteral("OTRA"));
+                AnnexLine& form = lines[{company, 1, code}];
+                if (form.code.isEmpty()) {
+                    form.company = company;
+                    form.companyName = line.companyName;
+                    form.section = QStringLiteral("VENTAS POR FORMA DE PAGO");
+                    form.code = code;
+                    form.description = code;
+                    form.order = 1;
+                }
+                form.amount += forms[i].amount;
+                form.net += forms[i].amount;
             }
         }
+    }
+
+    // What is left of section 1's groups, each converted as its rows are stored.
+    for (const auto& [key, amount] : paymentGroups) {
+        const auto& [company, location, code, currency, rate] = key;
+        Converter& conv = converters.at(company);
+        AnnexLine& line = lines[{company, 1, code}];
+        const Money converted = conv.convert(amount, currency, rate, monthEnd);
+        line.amount += converted;
+        line.net += converted;
     }
 
     // The returns of the period whose invoice is dated before it: the session's company.

@@ -48,7 +48,7 @@ bool ProposeCustomerAdvances(SessionContext ctx, PosSale& sale)
     const Session& s = ctx.session;
     const Money net = sale.totals.total;
     const QList<Row> documents = ctx.db.rows(
-        QStringLiteral("SELECT cxc.loc_codigo, cxc.tdo_codigo, cxc.cxc_codigo, cxc.cxc_balance "
+        QStringLiteral("SELECT cxc.loc_codigo, cxc.tdo_codigo, cxc.cxc_codigo, cxc.cxc_balance, cxc.mon_codigo "
                        "FROM transacciones_cxc cxc INNER JOIN tipos_documentos tdo "
                        "ON tdo.cia_codigo = cxc.cia_codigo AND tdo.tdo_codigo = cxc.tdo_codigo "
                        "WHERE cxc.cia_codigo = ? AND cxc.loc_codigo = ? AND cxc.clt_codigo = ? "
@@ -64,6 +64,13 @@ bool ProposeCustomerAdvances(SessionContext ctx, PosSale& sale)
     for (const Row& document : documents) {
         if (remaining <= Money())
             break;
+        // A counter sale is in the company's currency: an advance of another is not
+        // proposed.
+        if (!AdvanceOfAnotherCurrency(s.CompanyCurrency, document.text(QStringLiteral("tdo_codigo")),
+                                      document.integer(QStringLiteral("cxc_codigo")),
+                                      document.text(QStringLiteral("mon_codigo")), s.CompanyCurrency)
+                 .isEmpty())
+            continue;
         // What the advance holds now, the figure the save checks.
         const Money balance = InstalmentOwedNowAt(ctx, document.text(QStringLiteral("loc_codigo")),
                                                   document.text(QStringLiteral("tdo_codigo")),
@@ -98,7 +105,8 @@ void LeavePosAdvanceCell(SessionContext ctx, PosSale& sale, int row, PosAdvanceC
     case PosAdvNumber:
         CheckAdvanceNumberLeave(ctx, sale.header.customerCode, advances, row, typed, sale.totals.total,
                                 Qt::CaseSensitive, sale.storedType,
-                                sale.storedType.trimmed().isEmpty() ? 0 : sale.header.saleNumber.trimmed().toLongLong());
+                                sale.storedType.trimmed().isEmpty() ? 0 : sale.header.saleNumber.trimmed().toLongLong(),
+                                ctx.session.CompanyCurrency);
         break;
     case PosAdvAmount:
         CheckAdvanceAmountLeave(advances, row, typed, sale.totals.total);

@@ -6,6 +6,7 @@
 #include "pos/PosPayment.h"
 #include "sales/InstalmentOwed.h"
 #include "sales/InvoiceAdvances.h"
+#include "session/AdvanceOffPayments.h"
 #include "session/DocumentNumbering.h"
 
 #include <QTime>
@@ -29,8 +30,8 @@ InvoiceTotals invoiceTotals(const PosTotals& t)
 // The payment rows the save stores: what the cashier collected in the payment panel
 // with the advances added back, so that the rows add up to the sale's net total as an
 // invoice's do (its e-CF and its 607 row declare them); the drawer takes the advances
-// off again from the first rows on (DrawerAmounts) and so books what was collected,
-// once. The advances go on the first row when it is of the default method in the
+// off again from the first rows on (AdvanceOffPaymentRows) and so books what was
+// collected, once. The advances go on the first row when it is of the default method in the
 // company's currency without a surcharge, else on a row of their own of that method,
 // ahead of the others. A sale the advances pay whole collects nothing (no panel was
 // shown) and keeps that row alone.
@@ -200,7 +201,7 @@ bool WritePosSaleRows(SessionContext ctx, const PosSale& sale, const PosFormStat
     ReachPosSaveStage(hook, PosSaveStage::Financing);
 
     if (advanceTotal > Money())
-        CheckAdvancesWithinHeld(ctx, key.documentType, key.number, advances);
+        CheckAdvancesWithinHeld(ctx, key.documentType, key.number, advances, terms.sale.currency);
     WriteSaleAdvances(db, key, terms.sale, ph.customerCode, advanceTotal > Money() ? advances : QList<AppliedAdvance>());
     ReachPosSaveStage(hook, PosSaveStage::Advances);
 
@@ -236,10 +237,14 @@ void ValidaCuadreCaja(SessionContext ctx, const SaleKey& key, const SaleContext&
                        "cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ? AND "
                        "COALESCE(fpa_estado, '') NOT IN ('N', 'R') ORDER BY fpa_item"),
         params);
-    QList<Money> amounts;
+    QList<StoredPaymentRow> stored;
     for (const Row& r : rows)
-        amounts << r.money("fpa_monto");
-    const QList<Money> drawer = DrawerAmounts(amounts, advanceTotal);
+        stored << StoredPaymentRow{r.money("fpa_monto"), r.text("mon_codigo"), r.number("mon_tasa")};
+    const QList<PaymentRowShare> shares =
+        AdvanceOffPaymentRows(db, stored, {sale.currency, sale.rate, sale.companyCurrency, sale.date}, advanceTotal);
+    QList<Money> drawer;
+    for (const PaymentRowShare& share : shares)
+        drawer << share.rest;
     QList<DrawerMovement> movements;
     for (int i = 0; i < rows.size(); ++i) {
         // A payment the advances cover whole brings nothing into the drawer.

@@ -16,6 +16,7 @@
 #include "sales/SaleBuyerIdentity.h"
 #include "sales/SaleEcfType.h"
 #include "sales/SaleFiscalNumber.h"
+#include "session/AdvanceOffPayments.h"
 #include "session/CodeLookups.h"
 #include "session/DocumentNumbering.h"
 #include "session/FiscalNumbering.h"
@@ -155,17 +156,18 @@ QList<PaymentItem> panelRows(SessionContext ctx, const PosSale& sale, qint64 num
     // net total, as the save stores them; the cashier collects what the drawer takes:
     // the advances off, from the first rows on. A row they cover whole is not shown.
     const PaymentBreakdown opening = OpeningBreakdown(ctx, terms, sale.totals.total);
-    QList<Money> amounts;
+    QList<StoredPaymentRow> opened;
     for (const PaymentItem& item : opening.items)
-        amounts << (item.amount > Money() ? item.amount : Money());
-    const QList<Money> collected = DrawerAmounts(amounts, PosAdvanceTotal(sale));
+        opened << StoredPaymentRow{item.amount, item.mon_codigo, item.exchangeRate};
+    const QList<PaymentRowShare> collected = AdvanceOffPaymentRows(
+        ctx.db, opened, {terms.currency, terms.rate, ctx.session.CompanyCurrency, terms.date}, PosAdvanceTotal(sale));
     QList<PaymentItem> rows;
     for (qsizetype i = 0; i < opening.items.size(); ++i) {
         PaymentItem item = opening.items.at(i);
         if (item.amount > Money()) {
-            if (!(collected.at(i) > Money()))
+            if (!(collected.at(i).rest > Money()))
                 continue;
-            item.amount = collected.at(i);
+            item.amount = collected.at(i).rest;
         }
         if (item.mon_codigo.trimmed().isEmpty()) {
             item.mon_codigo = ctx.session.CompanyCurrency;

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "posting/InvoicePostingSteps.h"
+#include "session/AdvanceOffPayments.h"
 #include "session/CurrencyConversion.h"
 #include "session/Session.h"
 
@@ -189,9 +190,16 @@ QList<CashSaleAccountingLine> BuildCashSaleAccountingLines(SessionContext ctx, c
     if (options.debitEachPayment && !terms.credit) {
         const QList<Row> payments =
             ctx.db.rows(kPaymentsQuery, {key.company, key.location, key.documentType, key.number});
-        // In the company's currency, as the payment rows are debited.
-        Money advancesLeft = InCompanyCurrency(advances, rate);
-        for (const Row& payment : payments) {
+        // The advances come off the rows as the drawer takes them: each row debits
+        // what it keeps.
+        QList<StoredPaymentRow> stored;
+        for (const Row& payment : payments)
+            stored << StoredPaymentRow{payment.money("fpa_monto"), payment.text("mon_codigo"),
+                                       payment.number("mon_tasa")};
+        const QList<PaymentRowShare> shares = AdvanceOffPaymentRows(
+            ctx.db, stored, {first.text("mon_codigo"), terms.rate, ctx.session.CompanyCurrency, key.date}, advances);
+        for (qsizetype i = 0; i < payments.size(); ++i) {
+            const Row& payment = payments.at(i);
             const QString own = payment.text("cat_codigo").trimmed();
             const QString currency = payment.text("mon_codigo").trimmed();
             // A row without a currency is in the sale's.
@@ -200,20 +208,14 @@ QList<CashSaleAccountingLine> BuildCashSaleAccountingLines(SessionContext ctx, c
                                    : SavedDocumentRate(ctx.db, currency, ctx.session.CompanyCurrency,
                                                        payment.number("mon_tasa"), key.date);
             settles = settles || IsForeignCurrency(currency, ctx.session.CompanyCurrency);
-            Money amount = payment.money("fpa_monto");
             Money charge, chargeItbis;
             if (options.cardChargeApart) {
                 charge = payment.money("fpa_monto_cargo");
                 chargeItbis = payment.money("fpa_monto_itbis");
-                amount -= charge + chargeItbis;
             }
-            Money line = InCompanyCurrency(amount, paymentRate);
-            const Money taken = line < advancesLeft ? line : advancesLeft;
-            const bool coveredByAdvances = taken > Money() && !(line - taken > Money());
-            if (taken > Money()) {
-                line -= taken;
-                advancesLeft -= taken;
-            }
+            const PaymentRowShare& share = shares.at(i);
+            const Money line = InCompanyCurrency(share.rest - (charge + chargeItbis), paymentRate);
+            const bool coveredByAdvances = share.advance > Money() && !(share.rest > Money());
             // Each payment goes to its own method's account: one without an account
             // (or a method that is not there) is never booked to cash. A row the
             // advances cover whole has no line.

@@ -4,8 +4,10 @@
 #include "schema/BaseSchema.h"
 #include "posting/InvoicePostingSteps.h"
 #include "posting/PostingHelpers.h"
+#include "session/AdvanceOffPayments.h"
 #include "session/CurrencyConversion.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace quorbit {
@@ -142,7 +144,8 @@ private:
 };
 
 // The payment lines of a cash invoice, in the company's currency, one group per run
-// of lines with the same payment-method account. Each payment row is converted at its
+// of lines with the same payment-method account. The advances applied come off the
+// rows in item order (AdvanceOffPaymentRows); what each row keeps is converted at its
 // own currency and rate (facturas_formas_pago.mon_codigo, mon_tasa).
 struct PaymentGroup {
     QString account;
@@ -156,7 +159,8 @@ struct PaymentGroups {
     bool otherCurrency = false;  // a row in another currency than the company's
 };
 
-PaymentGroups paymentGroups(SessionContext ctx, const InvoiceEntryKey& key, const DocumentRate& invoiceRate)
+PaymentGroups paymentGroups(SessionContext ctx, const InvoiceEntryKey& key, const PaymentRowsSale& sale,
+                            const DocumentRate& invoiceRate, Money advances)
 {
     const QList<Row> payments = ctx.db.rows(
         QStringLiteral("SELECT ffp.fpa_monto, ffp.fpa_monto_itbis, ffp.fpa_monto_cargo, ffp.mon_codigo, ffp.mon_tasa, "
@@ -166,12 +170,24 @@ PaymentGroups paymentGroups(SessionContext ctx, const InvoiceEntryKey& key, cons
                        "ffp.tdo_codigo = fac.tdo_codigo AND ffp.fac_codigo = fac.fac_codigo "
                        "INNER JOIN formas_pago fpa ON fpa.cia_codigo = ffp.cia_codigo AND fpa.fpa_codigo = ffp.fpa_codigo "
                        "WHERE fac.cia_codigo = ? AND fac.loc_codigo = ? AND fac.tdo_codigo = ? AND fac.fac_codigo = ? "
-                       "ORDER BY COALESCE(fpa.cat_codigo, ''), ffp.fpa_item"),
+                       "ORDER BY ffp.fpa_item"),
         {key.company, key.location, key.documentType, key.number});
+    QList<StoredPaymentRow> stored;
+    for (const Row& payment : payments)
+        stored << StoredPaymentRow{payment.money("fpa_monto"), payment.text("mon_codigo"), payment.number("mon_tasa")};
+    const QList<PaymentRowShare> shares = AdvanceOffPaymentRows(ctx.db, stored, sale, advances);
+    // The groups follow the accounts' order, each row keeping its place in its own.
+    QList<qsizetype> order;
+    for (qsizetype i = 0; i < payments.size(); ++i)
+        order << i;
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return payments.at(a).text("cat_codigo") < payments.at(b).text("cat_codigo");
+    });
     const QString& companyCurrency = ctx.session.CompanyCurrency;
     PaymentGroups result;
     std::vector<PaymentGroup>& groups = result.groups;
-    for (const Row& payment : payments) {
+    for (const qsizetype i : order) {
+        const Row& payment = payments.at(i);
         const QString currency = payment.text("mon_codigo").trimmed();
         DocumentRate rate;
         if (!currency.isEmpty())
@@ -184,7 +200,7 @@ PaymentGroups paymentGroups(SessionContext ctx, const InvoiceEntryKey& key, cons
         const QString account = payment.text("cat_codigo");
         if (groups.empty() || groups.back().account != account)
             groups.push_back({account, {}, {}, {}});
-        groups.back().amount += InCompanyCurrency(payment.money("fpa_monto"), rate);
+        groups.back().amount += InCompanyCurrency(shares.at(i).rest, rate);
         groups.back().tax += InCompanyCurrency(payment.money("fpa_monto_itbis"), rate);
         groups.back().charge += InCompanyCurrency(payment.money("fpa_monto_cargo"), rate);
     }
@@ -263,14 +279,17 @@ void BuildInvoiceAccountingEntries(SessionContext ctx, const QString& company, c
     // company's.
     DocumentRate rate;
     bool foreign = false;
+    QString invoiceCurrency;
+    double invoiceRate = 1;
     if (const std::optional<Row> currency = db.row(
             QStringLiteral("SELECT mon_codigo, mon_tasa FROM facturas WHERE cia_codigo = ? AND loc_codigo = ? AND "
                            "tdo_codigo = ? AND fac_codigo = ?"),
             {company, location, documentType, number});
         currency && IsForeignCurrency(currency->text("mon_codigo"), s.CompanyCurrency)) {
         foreign = true;
-        rate = SavedDocumentRate(db, currency->text("mon_codigo"), s.CompanyCurrency, currency->number("mon_tasa"),
-                                 key.date);
+        invoiceCurrency = currency->text("mon_codigo").trimmed();
+        invoiceRate = currency->number("mon_tasa");
+        rate = SavedDocumentRate(db, invoiceCurrency, s.CompanyCurrency, invoiceRate, key.date);
     }
     EntryWriter entry(ctx, key, rate, foreign, f.text("cat_diferencia_redondeo"));
     QString receivableAccount = f.text("tcl_cat_codigo").trimmed();
@@ -305,24 +324,16 @@ void BuildInvoiceAccountingEntries(SessionContext ctx, const QString& company, c
                 entry.debit(f.text("cat_cargo_tarjeta"), QStringLiteral("cat_cargo_tarjeta"), charge);
         }
     } else {
-        // The advances applied paid part of the invoice: they come off the first
-        // payment groups before these are debited. The groups are in the company's
-        // currency, and so is what the advances take off them.
+        // The advances applied paid part of the invoice: they come off the payment
+        // rows as the drawer takes them, and each group debits what its rows keep.
         const Money advances = AdvancesAppliedToDocument(ctx, company, location, documentType, number);
         if (advances > Money())
             entry.debit(advancesAccount, advancesName, advances);
-        Money advancesLeft = InCompanyCurrency(advances, rate);
-        PaymentGroups payments = paymentGroups(ctx, key, rate);
+        PaymentGroups payments =
+            paymentGroups(ctx, key, {invoiceCurrency, invoiceRate, s.CompanyCurrency, key.date}, rate, advances);
         if (payments.otherCurrency)
             entry.settlesResidue();
         for (PaymentGroup& group : payments.groups) {
-            if (group.amount >= advancesLeft) {
-                group.amount -= advancesLeft;
-                advancesLeft = Money();
-            } else {
-                advancesLeft -= group.amount;
-                group.amount = Money();
-            }
             group.amount -= group.tax + group.charge;
             const bool blank = group.account.trimmed().isEmpty();
             if (group.amount > Money()) {

@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/Row.h"
 #include "posting/ReturnSplit.h"
+#include "sales/InvoiceAdvances.h"
 
 #include <QMap>
 #include <QPair>
@@ -475,7 +476,7 @@ void CheckTakesWithinOwed(SessionContext ctx, const QList<InstalmentTake>& takes
 
 
 void CheckAdvancesWithinHeld(SessionContext ctx, const QString& saleType, qint64 saleNumber,
-                             const QList<AppliedAdvance>& advances)
+                             const QList<AppliedAdvance>& advances, const QString& saleCurrency)
 {
     // Rows on one advance are summed, in the order of their first row.
     QList<AppliedAdvance> byAdvance;
@@ -492,6 +493,22 @@ void CheckAdvancesWithinHeld(SessionContext ctx, const QString& saleType, qint64
             }
         if (!merged)
             byAdvance << AppliedAdvance{location, a.tdo_codigo.trimmed(), a.cxc_codigo, a.amount, a.maximum};
+    }
+    // An advance applies only to a sale of its own currency.
+    for (const AppliedAdvance& a : byAdvance) {
+        const std::optional<Row> document = ctx.db.row(
+            ctx.db.dialect().selectFirst(QStringLiteral("mon_codigo FROM transacciones_cxc WHERE cia_codigo = ? AND "
+                                                        "loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo = ? "
+                                                        "ORDER BY cxc_item"),
+                                         1),
+            {ctx.session.CurrentCompany, a.loc_codigo, a.tdo_codigo, a.cxc_codigo});
+        if (!document)
+            continue;
+        const QString otherCurrency = AdvanceOfAnotherCurrency(ctx.session.CompanyCurrency, a.tdo_codigo, a.cxc_codigo,
+                                                               document->text(QStringLiteral("mon_codigo")),
+                                                               saleCurrency);
+        if (!otherCurrency.isEmpty())
+            throw Refusal(otherCurrency);
     }
     // What the advances of each location hold now, read together.
     QHash<QString, QList<DocumentKey>> byLocation;

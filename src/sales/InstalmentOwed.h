@@ -96,9 +96,11 @@ void CheckTakesWithinOwed(SessionContext ctx, const QList<InstalmentTake>& takes
 // The advances a sale applies checked against what each holds now (InstalmentOwedNowAt
 // at the advance's location, the sale's own rows left out): rows on one advance count
 // together, and more than a cent beyond what it holds refuses the save, naming the
-// advance, what it holds now and the sale. Run under the customer's lock, before the
-// sale's advances are written.
+// advance, what it holds now and the sale. An advance of another currency than the
+// sale's (`saleCurrency`, the company's when blank) is refused first
+// (AdvanceOfAnotherCurrency). Run under the customer's lock, before the sale's
+// advances are written.
 void CheckAdvancesWithinHeld(SessionContext ctx, const QString& saleType, qint64 saleNumber,
-                             const QList<AppliedAdvance>& advances);
+                             const QList<AppliedAdvance>& advances, const QString& saleCurrency = QString());
 
 }  // namespace quorbit

@@ -76,6 +76,21 @@ std::optional<AdvanceColumn> AdvanceColumnOfFocus(const QString& focus)
 
 QString AdvanceAmountText(Money amount) { return amount.toText(2); }
 
+QString AdvanceOfAnotherCurrency(const QString& companyCurrency, const QString& type, qint64 number,
+                                 const QString& advanceCurrency, const QString& saleCurrency)
+{
+    const auto codeOf = [&](const QString& currency) {
+        const QString code = currency.trimmed();
+        return code.isEmpty() ? companyCurrency.trimmed() : code;
+    };
+    const QString advance = codeOf(advanceCurrency);
+    const QString sale = codeOf(saleCurrency);
+    if (advance == sale)
+        return QString();
+    return QStringLiteral("STOP!!! El anticipo %1-%2 es en %3 y la factura en %4.")
+        .arg(type.trimmed(), QString::number(number), advance, sale);
+}
+
 void CheckAdvancesMayOpen(Money invoiceTotal)
 {
     if (invoiceTotal <= Money())
@@ -124,7 +139,8 @@ void CheckAdvanceTypeLeave(SessionContext ctx, QList<AppliedAdvance>& advances, 
 
 void CheckAdvanceNumberLeave(SessionContext ctx, const QString& customerCode, QList<AppliedAdvance>& advances,
                              int row, const QString& typedNumber, Money invoiceTotal,
-                             Qt::CaseSensitivity customerCase, const QString& savingType, qint64 savingNumber)
+                             Qt::CaseSensitivity customerCase, const QString& savingType, qint64 savingNumber,
+                             const QString& saleCurrency)
 {
     const QString typed = typedNumber.trimmed();
     if (typed.isEmpty())
@@ -139,7 +155,8 @@ void CheckAdvanceNumberLeave(SessionContext ctx, const QString& customerCode, QL
     std::optional<Row> document;
     if (isNumber)
         document = ctx.db.row(
-            ctx.db.dialect().selectFirst(QStringLiteral("clt_codigo, cxc_estado, cxc_balance FROM transacciones_cxc "
+            ctx.db.dialect().selectFirst(QStringLiteral("clt_codigo, cxc_estado, cxc_balance, mon_codigo "
+                                                        "FROM transacciones_cxc "
                                                         "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? "
                                                         "AND cxc_codigo = ? ORDER BY cxc_item"),
                                          1),
@@ -151,6 +168,11 @@ void CheckAdvanceNumberLeave(SessionContext ctx, const QString& customerCode, QL
                         AdvNumber);
     if (document->text(QStringLiteral("cxc_estado")).trimmed() != QLatin1String("A"))
         throw RefusalIn(QStringLiteral("Este documento no esta actualizado."), AdvNumber);
+    const QString otherCurrency =
+        AdvanceOfAnotherCurrency(ctx.session.CompanyCurrency, advance.tdo_codigo, number,
+                                 document->text(QStringLiteral("mon_codigo")), saleCurrency);
+    if (!otherCurrency.isEmpty())
+        throw RefusalIn(otherCurrency, AdvNumber);
     // What the advance holds now: its balance less what other pending documents take
     // of it, the figure the save checks.
     const Money balance = InstalmentOwedNowAt(ctx, advance.loc_codigo, advance.tdo_codigo, number, QString(),

@@ -61,7 +61,9 @@ void CheckAdvanceTypeLeave(SessionContext ctx, QList<AppliedAdvance>& advances, 
 // exist, belong to the sale's customer (customerCode, compared trimmed and with the
 // letter case given), be in state 'A', hold something now (InstalmentOwedNowAt: its
 // balance less what other pending documents take of it, the sale `savingType`
-// `savingNumber` itself left out), and not stand on another row already. The amount
+// `savingNumber` itself left out), be in the sale's currency (`saleCurrency`, the
+// company's when blank: AdvanceOfAnotherCurrency), and not stand on another row
+// already. The amount
 // proposed is what it holds now, capped
 // at what the other rows leave of the invoice total; the row's maximum is the balance
 // capped at the invoice total. Nothing left of the invoice total refuses the number
@@ -69,7 +71,14 @@ void CheckAdvanceTypeLeave(SessionContext ctx, QList<AppliedAdvance>& advances, 
 void CheckAdvanceNumberLeave(SessionContext ctx, const QString& customerCode, QList<AppliedAdvance>& advances,
                              int row, const QString& typedNumber, Money invoiceTotal,
                              Qt::CaseSensitivity customerCase = Qt::CaseSensitive,
-                             const QString& savingType = QString(), qint64 savingNumber = 0);
+                             const QString& savingType = QString(), qint64 savingNumber = 0,
+                             const QString& saleCurrency = QString());
+
+// An advance applies only to a sale of its own currency (each blank currency is the
+// company's): the refusal's text for advance `type`-`number` in `advanceCurrency`
+// applied to a sale in `saleCurrency`, empty when both are the same.
+QString AdvanceOfAnotherCurrency(const QString& companyCurrency, const QString& type, qint64 number,
+                                 const QString& advanceCurrency, const QString& saleCurrency);
 
 // Leaving the amount cell with the text typed in it: 0 or less (or no number) is
 // "Monto no valido."; above the row's maximum "Este monto no puede ser mayor que el

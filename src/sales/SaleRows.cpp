@@ -8,6 +8,7 @@
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "schema/BaseSchema.h"
+#include "session/AdvanceOffPayments.h"
 #include "session/TextHelpers.h"
 
 #include <QTime>
@@ -414,17 +415,24 @@ void WriteSalePayments(Database& db, const SaleKey& key, const SaleContext& ctx,
         item.exchangeRate = ctx.rate;
         items << item;
     }
-    QList<Money> amounts;
+    // Each row as it is stored: its own currency and rate, the company's at 1 when it
+    // names none.
+    const auto storedCurrency = [&](const PaymentItem& p) {
+        const bool ownCurrency = !p.mon_codigo.trimmed().isEmpty();
+        return StoredPaymentRow{p.amount, ownCurrency ? p.mon_codigo.trimmed() : ctx.companyCurrency,
+                                ownCurrency ? p.exchangeRate : 1.0};
+    };
+    QList<StoredPaymentRow> stored;
     for (const PaymentItem& p : items)
-        amounts << (p.amount > Money() ? p.amount : Money());
-    const QList<Money> drawer = DrawerAmounts(amounts, payments.advance);
+        stored << storedCurrency(p);
+    const QList<PaymentRowShare> drawer = AdvanceOffPaymentRows(
+        db, stored, {ctx.currency, ctx.rate, ctx.companyCurrency, ctx.date}, payments.advance);
     for (int i = 0; i < items.size(); ++i) {
         const PaymentItem& p = items.at(i);
         if (!(p.amount > Money()))
             continue;
-        const bool ownCurrency = !p.mon_codigo.trimmed().isEmpty();
-        const QString currency = ownCurrency ? p.mon_codigo.trimmed() : ctx.companyCurrency;
-        const double rate = ownCurrency ? p.exchangeRate : 1.0;
+        const QString currency = stored.at(i).currency;
+        const double rate = stored.at(i).rate;
         Row r = keyRow(key);
         r.insert("fpa_item", i + 1);
         r.insert("fpa_codigo", p.fpa_codigo);
@@ -445,12 +453,12 @@ void WriteSalePayments(Database& db, const SaleKey& key, const SaleContext& ctx,
         r.insert("cta_numero", p.cta_numero);
         r.insert("fpa_estado", QStringLiteral("P"));
         db.insert(BaseTable("facturas_formas_pago"), r);
-        if (payments.countsInDrawer && drawer.at(i) > Money())
+        if (payments.countsInDrawer && drawer.at(i).rest > Money())
             // The movement is in the currency of the payment row it records, the default
             // payment's (the sale's own) included. A row the advances cover whole brings
             // nothing into the drawer and moves none.
-            movements << drawerMovement(key, ctx, key.documentType, key.number, i + 1, drawer.at(i), currency, rate,
-                                        p.fpa_codigo);
+            movements << drawerMovement(key, ctx, key.documentType, key.number, i + 1, drawer.at(i).rest, currency,
+                                        rate, p.fpa_codigo);
     }
     SaveDrawerMovements(db, {key.company, key.location, key.documentType, key.number}, movements);
     db.update(BaseTable("facturas"), keyRow(key),

@@ -176,8 +176,9 @@ struct SalePayments {
 };
 
 // The payment rows (facturas_formas_pago, amounts above 0, item numbers by position),
-// their drawer movements (each row's amount less the advances, taken once from the
-// first rows on: DrawerAmounts; a row they cover whole moves no drawer) and the
+// their drawer movements (what each row keeps in its own currency once the advances
+// are taken off the rows: AdvanceOffPaymentRows; a row they cover whole moves no
+// drawer) and the
 // amounts received and returned on the header.
 void WriteSalePayments(Database& db, const SaleKey& key, const SaleContext& ctx, const SalePayments& payments);
 

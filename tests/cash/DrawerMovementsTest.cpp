@@ -200,22 +200,4 @@ TEST_P(DrawerMovements, AResaveKeepsItsShiftAndItsClosedCash)
 
 QUORBIT_ON_ALL_ENGINES(DrawerMovements);
 
-TEST(DrawerAmounts, TheAdvanceIsTakenOnceAcrossTheDrawerMovements)
-{
-    struct Case {
-        QList<Money> payments;
-        const char* advance;
-        QList<Money> drawer;
-    };
-    const Case cases[] = {
-        {{M("1000")}, "300", {M("700")}},
-        {{M("1000")}, "1200", {M("0")}},
-        {{M("500"), M("500")}, "300", {M("200"), M("500")}},
-        {{M("500"), M("500")}, "0", {M("500"), M("500")}},
-        {{M("200"), M("0"), M("500")}, "300", {M("0"), M("0"), M("400")}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(DrawerAmounts(c.payments, M(c.advance)), c.drawer) << c.advance;
-}
-
 }  // namespace

@@ -1,6 +1,8 @@
 #include "invoicing/InvoiceSave.h"
 #include "posting/InvoicePosting.h"
 
+#include "ecf/EcfPaymentForms.h"
+
 #include "platform/Errors.h"
 #include "platform/Notices.h"
 #include "sales/InvoiceFinancing.h"
@@ -271,6 +273,158 @@ TEST_P(InvoiceJournal, ADollarInvoiceIsBookedInPesosWhateverItIsPaidWith)
         EXPECT_TRUE(refusal.text().contains("cat_diferencia_redondeo")) << refusal.text().toStdString();
     }
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM facturas").toLongLong(), saved);
+}
+
+// The cash FC of 967.60 paid with a first row of 720.00 (pesos of cash, a cheque or a
+// card, or 12.00 dollars of cash at 60.00) and 247.60 pesos of cash second, taking
+// none, part or the whole of it from the advance AN-7. The advance comes off the rows
+// in item order, the dollar row counted in pesos at its rate: the drawer, the entry's
+// payment lines and the forms the e-CF declares (less the advance each carries) split
+// the payment the same way, form by form.
+TEST_P(InvoiceJournal, TheDrawerTheEntryAndTheDeclaredFormsTakeTheAdvanceOffTheSameRows)
+{
+    db().execute("UPDATE tipos_documentos SET tdo_presentar_desglose = ? WHERE cia_codigo = ? AND tdo_codigo = ?",
+                 {"S", "01", "FC"});
+    const auto payment = [](const char* method, const char* amount, const QString& currency, double rate) {
+        PaymentItem p;
+        p.fpa_codigo = method;
+        p.amount = M(amount);
+        p.mon_codigo = currency;
+        p.exchangeRate = rate;
+        return p;
+    };
+    struct FirstRow {
+        const char* name;
+        PaymentItem row;
+        const char* account;  // of its method
+    };
+    const FirstRow firstRows[] = {
+        {"cash", payment("EF", "720", "DOP", 1), "1101"},
+        {"cheque", payment("CK", "720", "DOP", 1), "1102"},
+        {"card", payment("TC", "720", "DOP", 1), "1102"},
+        {"dollars", payment("EF", "12", "USD", 60), "1101"},
+    };
+    struct Advance {
+        const char* name;
+        const char* amount;
+        const char* firstKeeps;   // in pesos
+        const char* secondKeeps;
+    };
+    const Advance advances[] = {
+        {"none", "0", "720.00", "247.60"},
+        {"part", "300", "420.00", "247.60"},
+        {"whole", "967.60", "0.00", "0.00"},
+    };
+    const QMap<QString, int> formOf{{"EF", 1}, {"CK", 2}, {"TC", 3}};
+    for (const FirstRow& first : firstRows) {
+        for (const Advance& advance : advances) {
+            SCOPED_TRACE(std::string(first.name) + ", advance " + advance.name);
+            SaleDocument doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
+            doc.lines = {SampleLine("0001", 2, 250), SampleLine("0002", 1, 320)};
+            if (M(advance.amount) > Money())
+                doc.advances = {AppliedAdvance{"01", "AN", 7, M(advance.amount), M(advance.amount)}};
+            const InvoiceTotals totals{M("820"), M("0"), M("820"), M("147.60"), M("967.60"), M("540")};
+            Notices notices;
+            const qint64 number =
+                SaveInvoice(dm, doc, totals,
+                            PaymentBreakdown{{first.row, payment("EF", "247.60", "DOP", 1)}, M("967.60"), {}},
+                            notices)
+                    .number;
+            Transaction posting(db());
+            PostInvoice(dm, doc.tdo_codigo, number);
+            posting.commit();
+
+            // Per form of payment, in pesos: the drawer, the entry's debit of the
+            // method's account and what the e-CF declares.
+            QMap<int, Money> drawer, entry, declared;
+            for (const Row& r : db().rows("SELECT fpa_codigo, trs_monto, mon_tasa FROM cuadre_caja_detalle WHERE "
+                                          "cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND trs_numero = ?",
+                                          key("FC", number)))
+                drawer[formOf.value(r.text("fpa_codigo").trimmed())] +=
+                    r.money("trs_monto").times(r.number("mon_tasa"), Rounding::RoundTo2Decimals());
+            const auto debitOf = [&](const QString& account) {
+                Money sum;
+                for (const Row& r : db().rows("SELECT tdc_debito FROM facturas_detalle_contable WHERE cia_codigo = ? "
+                                              "AND loc_codigo = ? AND tdo_codigo = ? AND fac_codigo = ? AND "
+                                              "cat_codigo = ?",
+                                              key("FC", number) + QVariantList{account}))
+                    sum += r.money("tdc_debito");
+                return sum;
+            };
+            const int firstForm = formOf.value(first.row.fpa_codigo);
+            if (firstForm == 1) {
+                entry[1] = debitOf("1101");
+            } else {
+                entry[firstForm] = debitOf(first.account);
+                entry[1] = debitOf("1101");
+            }
+            for (const EcfPaymentForm& form :
+                 DeclaredPaymentForms(db(), ReadInvoicePayments(db(), "01", "01", "FC", number, false), "DOP", "DOP",
+                                      DocumentRate{}, doc.fac_fecha, M("967.60")))
+                declared[form.code] += form.amount;
+
+            QMap<int, Money> kept;
+            kept[firstForm] += M(advance.firstKeeps);
+            kept[1] += M(advance.secondKeeps);
+            QMap<int, Money> whole;
+            whole[firstForm] += M("720");
+            whole[1] += M("247.60");
+            for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+                SCOPED_TRACE(it.key());
+                EXPECT_EQ(drawer.value(it.key()).toText(2), it.value().toText(2)) << "drawer";
+                EXPECT_EQ(entry.value(it.key()).toText(2), it.value().toText(2)) << "entry";
+                EXPECT_EQ(declared.value(it.key()).toText(2), whole.value(it.key()).toText(2)) << "declared";
+            }
+            EXPECT_EQ(debitOf("2201").toText(2), M(advance.amount).toText(2)) << "the advances account";
+        }
+    }
+}
+
+// An advance applies only to a sale of its own currency: the save refuses the peso
+// advance AN-7 on a dollar invoice and the dollar advance AN-8 on a peso invoice,
+// writing nothing; each on a sale of its own currency saves.
+TEST_P(InvoiceJournal, TheSaveRefusesAnAdvanceOfAnotherCurrencyThanTheInvoices)
+{
+    db().execute("INSERT INTO transacciones_cxc (cia_codigo, loc_codigo, tdo_codigo, cxc_codigo, cxc_item, "
+                 "cxc_estado, cxc_balance, mon_codigo, mon_tasa) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                 {"01", "01", "AN", 8, 1, "A", 100, "USD", 60});
+    struct Case {
+        const char* name;
+        QString currency;
+        qint64 advance;
+        QString refusal;
+    };
+    const QList<Case> cases = {
+        {"pesos on pesos", "DOP", 7, ""},
+        {"pesos on dollars", "USD", 7, "STOP!!! El anticipo AN-7 es en DOP y la factura en USD."},
+        {"dollars on pesos", "DOP", 8, "STOP!!! El anticipo AN-8 es en USD y la factura en DOP."},
+        {"dollars on dollars", "USD", 8, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaleDocument doc = SampleInvoiceHeader("FC", "3", "CLIENTE DE EJEMPLO DOS", "E32");
+        doc.mon_codigo = c.currency;
+        if (c.currency == "USD") {
+            doc.exchangeRate = 60;
+            doc.rateOperator = "*";
+        }
+        doc.lines = {SampleLine("0001", 1, 10)};
+        doc.advances = {AppliedAdvance{"01", "AN", c.advance, M("5"), M("5")}};
+        const InvoiceTotals totals{M("10"), M("0"), M("10"), M("1.80"), M("11.80"), M("0")};
+        const qint64 saved = db().scalar("SELECT COUNT(*) FROM facturas").toLongLong();
+        const qint64 applied = db().scalar("SELECT COUNT(*) FROM anticipo_aplicado").toLongLong();
+        Notices notices;
+        QString refusal;
+        try {
+            SaveInvoice(dm, doc, totals, std::nullopt, notices);
+        } catch (const Refusal& r) {
+            refusal = r.text();
+        }
+        EXPECT_EQ(refusal, c.refusal);
+        const qint64 written = c.refusal.isEmpty() ? 1 : 0;
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM facturas").toLongLong(), saved + written);
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM anticipo_aplicado").toLongLong(), applied + written);
+    }
 }
 
 QUORBIT_ON_ALL_ENGINES(InvoiceJournal);

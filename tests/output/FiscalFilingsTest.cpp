@@ -2,6 +2,7 @@
 #include "output/ReportLayout.h"
 #include "platform/Errors.h"
 
+#include <array>
 #include <functional>
 
 namespace quorbit::test {
@@ -465,6 +466,74 @@ TEST_P(FiscalFilings, TheAnnexDeclaresTheSalesAndReturnsOfTheMonthAsThe607)
     EXPECT_TRUE(amounts.contains(shown(salesAmount))) << amounts.join(", ").toStdString();
     EXPECT_EQ(doc.find("lblDevMonto")->text, shown(olderReturns));
     EXPECT_EQ(doc.find("lblDevCantidad")->text, "1");
+}
+
+// A month of peso and dollar sales: the annex's section by payment form declares each
+// document's forms as its 607 row does, each dollar document's forms adding up to its
+// lines converted, so that the section adds up to the sales by receipt type.
+TEST_P(FiscalFilings, TheAnnexDeclaresThePaymentFormsAsThe607)
+{
+    // A dollar sale on credit of 30 lines at 58.75 (its header at the rate is 3.71
+    // short of its lines), a peso cash sale, a dollar cash sale of 5 lines paid with
+    // 20.00 dollars of cash and the rest in pesos by cheque, and a dollar sale on
+    // credit of 12 lines with a down payment of 100.00 dollars by card.
+    invoice({"FT", 60, QDate(2024, 5, 10), "E31", "E310000000060", "R1", "1609.90", "289.72", "A", "USD", 58.75});
+    DollarLines(db(), "facturas_detalle", "FT", 60);
+    invoice({"FC", 123, QDate(2024, 5, 15), "E31", "E310000000123", "R1", "1000.00", "180.00"});
+    payment("FC", 123, 1, "EF", "1180.00");
+    {
+        invoice({"FC", 130, QDate(2024, 5, 16), "E31", "E310000000130", "R1", "0", "0", "A", "USD", 58.75});
+        const auto [amount, tax] = DollarLines(db(), "facturas_detalle", "FC", 130, 5);
+        db().execute("UPDATE facturas SET fac_bruto = ?, fac_subtotal = ?, fac_impuesto = ?, fac_neto = ? "
+                     "WHERE tdo_codigo = ? AND fac_codigo = ?",
+                     {amount.toVariant(), amount.toVariant(), tax.toVariant(), (amount + tax).toVariant(), "FC", 130});
+        payment("FC", 130, 1, "EF", "20.00", "USD", 58.75);
+        payment("FC", 130, 2, "CK", (amount + tax - Money::parse("20")).times(58.75, Rounding::RoundTo2Decimals()).toText(2).remove(','));
+    }
+    {
+        invoice({"FF", 61, QDate(2024, 5, 18), "E31", "E310000000061", "R1", "0", "0", "A", "USD", 58.75});
+        const auto [amount, tax] = DollarLines(db(), "facturas_detalle", "FF", 61, 12);
+        db().execute("UPDATE facturas SET fac_bruto = ?, fac_subtotal = ?, fac_impuesto = ?, fac_neto = ? "
+                     "WHERE tdo_codigo = ? AND fac_codigo = ?",
+                     {amount.toVariant(), amount.toVariant(), tax.toVariant(), (amount + tax).toVariant(), "FF", 61});
+        downPayment("FF", 61, "100.00", "TC");
+    }
+
+    // The 607's payment columns (cash, cheque, card, credit, ..., other), summed.
+    Get607(ctx(), may());
+    std::array<Money, 7> columns{};
+    for (const QByteArray& line : bytesOf("607-202405").split('\n')) {
+        const QStringList f = QString::fromLatin1(line.trimmed()).split('|');
+        if (f.size() == 23)
+            for (int c = 0; c < 7; ++c)
+                if (!f.at(16 + c).isEmpty())
+                    columns[c] += Money::parse(f.at(16 + c));
+    }
+    ASSERT_FALSE(columns[3].isZero());
+
+    const ReportDocument doc = GetAnexoIT1(ctx(), may());
+    const auto shown = [](Money m) { return FormatReportValue(m.toDouble(), QStringLiteral("#,0.00")); };
+    const auto descriptions = doc.findAll("dbDescripcion");
+    const auto amounts = doc.findAll("dbMonto");
+    ASSERT_EQ(descriptions.size(), amounts.size());
+    QMap<QString, QString> byForm;
+    for (qsizetype i = 0; i < descriptions.size(); ++i)
+        byForm[descriptions[i]->text] = amounts[i]->text;
+    const struct {
+        const char* form;
+        int column;
+    } forms[] = {{"EFECTIVO", 0}, {"BANCO", 1}, {"TARJETA", 2}, {"CREDITO", 3}};
+    for (const auto& f : forms)
+        EXPECT_EQ(byForm.value(f.form), shown(columns[f.column])) << f.form;
+    const auto sections = doc.findAll("dbSumMonto");
+    const auto totals = doc.findAll("dbSumTotal");
+    ASSERT_EQ(sections.size(), 2);
+    ASSERT_EQ(totals.size(), 1);
+    EXPECT_EQ(sections[1]->text, totals[0]->text);
+    Money all;
+    for (const Money& c : columns)
+        all += c;
+    EXPECT_EQ(sections[1]->text, shown(all));
 }
 
 QUORBIT_ON_ALL_ENGINES(FiscalFilings);

@@ -197,6 +197,29 @@ TEST_P(PosAdvances, TheProposalAppliesWhatEachAdvanceHoldsNow)
     EXPECT_EQ(applied(), (QList<std::pair<QString, Money>>{{"AN-2", Amount("300")}}));
 }
 
+// A counter sale is in the company's currency: an advance in dollars is passed over
+// by the proposal without a message, and typed in the grid it is refused.
+TEST_P(PosAdvances, AnAdvanceOfAnotherCurrencyIsNeitherProposedNorTaken)
+{
+    session.CompanyCurrency = "DOP";
+    db().execute("UPDATE transacciones_cxc SET mon_codigo = ? WHERE tdo_codigo = ? AND cxc_codigo = ?",
+                 {"USD", "AN", 1});
+    db().execute("UPDATE transacciones_cxc SET mon_codigo = ? WHERE tdo_codigo = ? AND cxc_codigo = ?",
+                 {"DOP", "AN", 2});
+    sale.advances.clear();
+    sale.totals.total = Amount("500");
+    EXPECT_TRUE(ProposeCustomerAdvances(ctx(), sale));
+    EXPECT_EQ(applied(), (QList<std::pair<QString, Money>>{{"AN-2", Amount("400")}}));
+    EXPECT_TRUE(prompt.shown.isEmpty());
+
+    sale.advances = {AppliedAdvance{"001", "AN", 0, Money(), Money()}};
+    EXPECT_EQ(refusalOf([&] { LeavePosAdvanceCell(ctx(), sale, 0, PosAdvNumber, "1"); }),
+              "STOP!!! El anticipo AN-1 es en USD y la factura en DOP.");
+    EXPECT_EQ(sale.advances[0].cxc_codigo, 0);
+    EXPECT_EQ(refusalOf([&] { LeavePosAdvanceCell(ctx(), sale, 0, PosAdvNumber, "2"); }), "");
+    EXPECT_EQ(sale.advances[0].amount, Amount("400"));
+}
+
 QUORBIT_ON_ALL_ENGINES(PosAdvances);
 
 }  // namespace

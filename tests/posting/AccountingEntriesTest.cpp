@@ -140,9 +140,10 @@ TEST_P(AccountingEntries, CreditInvoiceWithACardDownPayment)
 
 TEST_P(AccountingEntries, CashInvoiceWithAdvancesAndACardPayment)
 {
-    // Paid 500 in cash (a method without account: the cash account) and 680 by card
-    // with 20 of tax and 30 of charge; 100 of advances applied, and a voided advance
-    // of 40 that counts for nothing.
+    // Paid 680 by card with 20 of tax and 30 of charge, then 500 in cash (a method
+    // without account: the cash account); 100 of advances applied, taken off the rows
+    // in item order (off the card, as the drawer takes them), and a voided advance of
+    // 40 that counts for nothing.
     invoice("FC", 2, 1000, 180, 0);
     payment(2, 1, "TC", 680, 20, 30);
     payment(2, 2, "EF", 500);
@@ -150,7 +151,7 @@ TEST_P(AccountingEntries, CashInvoiceWithAdvancesAndACardPayment)
     advance(2, 8, 40, "R");
     build("FC", 2);
     const std::vector<EntryLine> expected{
-        {1, "ANTICIPOS", "100.00", "0.00"}, {2, "CAJA", "400.00", "0.00"},     {3, "BCO-TJ", "630.00", "0.00"},
+        {1, "ANTICIPOS", "100.00", "0.00"}, {2, "CAJA", "500.00", "0.00"},     {3, "BCO-TJ", "530.00", "0.00"},
         {4, "ITBIS-TJ", "20.00", "0.00"},   {5, "CARGO-TJ", "30.00", "0.00"}, {6, "VENTAS", "0.00", "1000.00"},
         {7, "ITBIS-X", "0.00", "180.00"}};
     const auto lines = entry("FC", 2);

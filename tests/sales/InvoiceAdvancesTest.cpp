@@ -355,6 +355,42 @@ TEST(AdvancesCappedAtTotal, NoAdvancePaysMoreThanTheInvoice)
     }
 }
 
+// An advance applies only to a sale of its own currency, a blank one being the
+// company's: AN 10 in pesos (blank), AN 11 in dollars.
+TEST_P(InvoiceAdvances, TheNumberRefusesAnAdvanceOfAnotherCurrencyThanTheSales)
+{
+    session.CompanyCurrency = "DOP";
+    db().execute("UPDATE transacciones_cxc SET mon_codigo = ? WHERE cxc_codigo = ?", {"USD", 11});
+    const struct {
+        const char* name;
+        qint64 number;
+        QString saleCurrency;
+        QString refusal;
+    } cases[] = {
+        {"pesos on a peso sale", 10, "DOP", ""},
+        {"pesos on a sale without a currency", 10, "", ""},
+        {"pesos on a dollar sale", 10, "USD", "STOP!!! El anticipo AN-10 es en DOP y la factura en USD."},
+        {"dollars on a peso sale", 11, "DOP", "STOP!!! El anticipo AN-11 es en USD y la factura en DOP."},
+        {"dollars on a dollar sale", 11, "USD", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.advances.clear();
+        typeRow(0, "001", "AN");
+        const auto refusal = refusalOf([&] {
+            CheckAdvanceNumberLeave(ctx(), doc.clt_codigo, doc.advances, 0, QString::number(c.number), Amount("2000"),
+                                    Qt::CaseSensitive, QString(), 0, c.saleCurrency);
+        });
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(refusal, std::nullopt);
+            EXPECT_EQ(doc.advances[0].amount, Amount("2000"));
+        } else {
+            EXPECT_EQ(refusal, std::pair(c.refusal, AdvNumber));
+            EXPECT_EQ(doc.advances[0].cxc_codigo, 0);
+        }
+    }
+}
+
 QUORBIT_ON_ALL_ENGINES(InvoiceAdvances);
 
 }  // namespace

@@ -205,7 +205,7 @@ bool AdvancesPanel::typedCellsRead()
         QList<AppliedAdvance> advances = m_doc.advances;
         const ActionResult read = RunAction(m_dm.prompt(), [&] {
             CheckAdvanceNumberLeave(m_dm.context(), m_doc.clt_codigo, advances, row, number, invoice,
-                                    customerCodeCase);
+                                    customerCodeCase, QString(), 0, m_doc.mon_codigo);
             CheckAdvanceAmountLeave(advances, row, amount, invoice);
         });
         if (read)
@@ -308,7 +308,8 @@ bool AdvancesPanel::leaveCell(int column, int row)
             break;
         case AdvNumber:
             CheckAdvanceNumberLeave(m_dm.context(), m_doc.clt_codigo, m_doc.advances, row, typed, invoice,
-                                    customerCodeCase, m_doc.loadedKey.tdo_codigo, m_doc.loadedKey.fac_codigo);
+                                    customerCodeCase, m_doc.loadedKey.tdo_codigo, m_doc.loadedKey.fac_codigo,
+                                    m_doc.mon_codigo);
             break;
         case AdvAmount:
             CheckAdvanceAmountLeave(m_doc.advances, row, typed, invoice);

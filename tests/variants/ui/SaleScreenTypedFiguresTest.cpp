@@ -205,6 +205,56 @@ TEST_P(SaleScreenTypedFigures, GrabarReadsTheAdvancesGridFirst)
     }
 }
 
+// An advance applies only to a sale of its own currency: on each screen, the number
+// cell takes AN 3 (pesos) on a peso sale and AN 4 (dollars) on a dollar sale, and
+// refuses each on a sale of the other currency, the cursor kept on the number and
+// nothing proposed.
+TEST_P(SaleScreenTypedFigures, TheAdvanceCellRefusesAnAdvanceOfAnotherCurrency)
+{
+    db().insert(BaseTable("monedas"), Row{{"mon_codigo", "USD"}, {"mon_descripcion", "DOLAR"}});
+    db().insert(BaseTable("monedas_conversion"), Row{{"mon_codigo", "USD"}, {"mon_codigo_base", "DOP"},
+                                                       {"fecha", QDate(2000, 1, 1)}, {"mon_tasa", 60}});
+    db().insert(BaseTable("transacciones_cxc"),
+                Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "AN"}, {"cxc_codigo", 4},
+                    {"cxc_item", 1}, {"clt_codigo", "3"}, {"cxc_estado", "A"}, {"cxc_balance", 5},
+                    {"mon_codigo", "USD"}, {"mon_tasa", 60}});
+    const struct {
+        const char* name;
+        QString saleCurrency;
+        const char* advance;
+        QString refusal;  // none: taken
+        const char* proposed;
+    } cases[] = {
+        {"pesos on pesos", "DOP", "3", QString(), "500.00"},
+        {"dollars on pesos", "DOP", "4", "STOP!!! El anticipo AN-4 es en USD y la factura en DOP.", ""},
+        {"pesos on dollars", "USD", "3", "STOP!!! El anticipo AN-3 es en DOP y la factura en USD.", ""},
+        {"dollars on dollars", "USD", "4", QString(), "5.00"},
+    };
+    for (const Screen& screen : kScreens) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(screen.name) + ", " + c.name);
+            auto w = open(screen);
+            edit(w.get(), "editmon_codigo")->setText(c.saleCurrency);
+            ASSERT_TRUE(w->editmon_codigoExit()) << shown();
+            sale(w.get(), "4");
+            w->btnAnticipoClick();
+            ASSERT_TRUE(advances->isVisible()) << shown();
+            advances->setCurrentCell(0, 2);
+            typeAndEnter(advances, QString::fromLatin1(c.advance));
+            const QString amount = advances->item(0, 3) ? advances->item(0, 3)->text() : QString();
+            if (c.refusal.isEmpty()) {
+                EXPECT_TRUE(prompt.shown.isEmpty()) << shown();
+                EXPECT_EQ(cursor(advances), std::pair(0, 3));
+            } else {
+                EXPECT_EQ(prompt.shown, QStringList{c.refusal});
+                EXPECT_EQ(cursor(advances), std::pair(0, 2));
+            }
+            EXPECT_EQ(amount, QString::fromLatin1(c.proposed));
+            w->close();
+        }
+    }
+}
+
 // A number cell's leave computes its line with the figure typed: a figure the line
 // cannot hold (a quantity of thirteen nines at 250.00, a price of thirteen nines on
 // 100 units, a discount of thirteen nines) is refused at that cell, as one beyond
