@@ -197,9 +197,9 @@ TEST_P(ReceivablesInquiryLife, ByCollectorSummaryDrillDownAndDocumentsOpenedRead
 }
 
 // A receipt window left open takes the receipt the inquiry drills down to, read-only,
-// and leaves nothing in the session: "Facturas" opened next has every button, and
-// "Recibo de Inicial" from the menu starts a new down-payment receipt in the same
-// window, which can be typed and saved again.
+// and leaves nothing in the session; "Recibo de Inicial" chosen from the menu while
+// that window is the active one starts a new down-payment receipt in it, which can be
+// typed and saved; "Facturas" opened next has every button.
 TEST_P(ReceivablesInquiryLife, AnOpenReceiptWindowTakesTheReceiptDrilledDownTo)
 {
     openMainWindow();
@@ -232,11 +232,6 @@ TEST_P(ReceivablesInquiryLife, AnOpenReceiptWindowTakesTheReceiptDrilledDownTo)
     EXPECT_EQ(s.PresetDocumentNumber, 0);
     EXPECT_FALSE(s.DocumentViewOnly);
 
-    ASSERT_TRUE(mainWindow->ClickQuickAccess("Facturas"));
-    ASSERT_NE(active<TFProFacturas>(), nullptr);
-    for (const char* name : {"btnGrabar", "btnImprimir", "btnDesglose"})
-        EXPECT_TRUE(button(name)->isVisible()) << name;
-
     ASSERT_EQ(openFromMenu<TFProTransacciones>("Recibo de Inicial"), receipts);
     EXPECT_EQ(edit("edittdo_codigo")->text(), "AN");
     EXPECT_EQ(edit("editcxc_codigo")->text(), "");
@@ -245,6 +240,11 @@ TEST_P(ReceivablesInquiryLife, AnOpenReceiptWindowTakesTheReceiptDrilledDownTo)
     EXPECT_TRUE(button("btnGrabar")->isEnabled());
     EXPECT_EQ(s.PresetDocumentType, "");
     EXPECT_FALSE(s.DocumentViewOnly);
+
+    ASSERT_TRUE(mainWindow->ClickQuickAccess("Facturas"));
+    ASSERT_NE(active<TFProFacturas>(), nullptr);
+    for (const char* name : {"btnGrabar", "btnImprimir", "btnDesglose"})
+        EXPECT_TRUE(button(name)->isVisible()) << name;
 }
 
 }  // namespace
