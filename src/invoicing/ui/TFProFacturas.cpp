@@ -449,7 +449,16 @@ void TFProFacturas::activateStandard()
         handedOver =
             TakeDocumentHandOver(m_dm.context(), TypeOfClass({QStringLiteral("FT")}), HandedReference::Taken);
     });
-    if (handedOver && handedOver->number > 0)
+    const bool invoiceHanded = handedOver && handedOver->number > 0;
+    // An invoice only looked at gives way to the one handed now (nothing typed on it
+    // is lost); one being worked on stays, and the call-up refuses the handed one.
+    if (invoiceHanded && m_viewOnly) {
+        m_viewOnly = false;
+        btnLimpiarClick();
+    }
+    // The mode is the one handed with the invoice, once that invoice is on screen.
+    const bool modeShown = m_viewOnly;
+    if (invoiceHanded)
         m_viewOnly = handedOver->viewOnly;
     // The header's rules read the screen's own view-only mode while it activates; the
     // session's flag is given back as it was, for the window it was handed to.
@@ -476,9 +485,12 @@ void TFProFacturas::activateStandard()
         editTdo_codigoExit();
     if (m_defaultsPending)
         ParametrosDefecto();
-    if (handedOver && handedOver->number > 0)
-        loadHandedOverInvoice(handedOver->type, handedOver->number);
-    else if (handedOver && !handedOver->referenceType.isEmpty() && handedOver->referenceNumber > 0)
+    if (invoiceHanded) {
+        if (!loadHandedOverInvoice(handedOver->type, handedOver->number)) {
+            m_viewOnly = modeShown;
+            s.DocumentViewOnly = m_viewOnly;
+        }
+    } else if (handedOver && !handedOver->referenceType.isEmpty() && handedOver->referenceNumber > 0)
         importHandedOverReference(handedOver->referenceType, handedOver->referenceNumber);
     if (m_edits.value(QStringLiteral("editmon_codigo"))->text().trimmed().isEmpty()) {
         m_edits.value(QStringLiteral("editmon_codigo"))->setText(s.CompanyCurrency);

@@ -104,20 +104,20 @@ bool TFProFacturas::runNumberExit(bool handedOver)
     return done && !stays;
 }
 
-void TFProFacturas::loadHandedOverInvoice(const QString& type, int number)
+bool TFProFacturas::loadHandedOverInvoice(const QString& type, int number)
 {
     if (!offers(kNumberBox)) {
         // Said once: the hand-over is dropped.
         m_dm.session().PresetDocumentType.clear();
         m_dm.session().PresetDocumentNumber = 0;
         showUnavailable();
-        return;
+        return false;
     }
     m_edits.value(QStringLiteral("editTdo_codigo"))->setText(type);
     if (!editTdo_codigoExit())
-        return;
+        return false;
     m_edits.value(kNumberBox)->setText(QString::number(number));
-    runNumberExit(true);
+    return runNumberExit(true);
 }
 
 }  // namespace quorbit

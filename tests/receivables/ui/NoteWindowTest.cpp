@@ -276,10 +276,10 @@ TEST_P(NoteWindow, HandedOverNoteLoadsOnceAndPrintedNotesNeedTheRight)
 // new note.
 TEST_P(NoteWindow, AnOpenWindowTakesEachNoteHandedToIt)
 {
-    for (const char* concept : {"PRIMERA NOTA", "SEGUNDA NOTA"}) {
+    for (const char* text : {"PRIMERA NOTA", "SEGUNDA NOTA"}) {
         open();
         header();
-        type("editcxc_concepto", concept);
+        type("editcxc_concepto", text);
         prompt.queueAnswer(true);
         type("editNetoAplicar", "100");
         button("btnGrabar")->click();
@@ -289,7 +289,7 @@ TEST_P(NoteWindow, AnOpenWindowTakesEachNoteHandedToIt)
     open();
     QWidget elsewhere;  // the window the hand-overs are made from
     elsewhere.show();
-    for (const auto& [number, concept] : QList<std::pair<int, QString>>{{1, "PRIMERA NOTA"}, {2, "SEGUNDA NOTA"}}) {
+    for (const auto& [number, text] : QList<std::pair<int, QString>>{{1, "PRIMERA NOTA"}, {2, "SEGUNDA NOTA"}}) {
         SCOPED_TRACE(number);
         elsewhere.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
@@ -299,7 +299,7 @@ TEST_P(NoteWindow, AnOpenWindowTakesEachNoteHandedToIt)
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         EXPECT_EQ(edit("editcxc_codigo")->text(), QString::number(number));
-        EXPECT_EQ(edit("editcxc_concepto")->text(), concept);
+        EXPECT_EQ(edit("editcxc_concepto")->text(), text);
         EXPECT_EQ(s.PresetDocumentType, "");
         EXPECT_EQ(s.PresetDocumentNumber, 0);
         EXPECT_FALSE(s.DocumentViewOnly);
