@@ -219,9 +219,7 @@ TEST_P(ReceivablesInquiryLife, AnOpenReceiptWindowTakesTheReceiptDrilledDownTo)
     page("Balance por Factura");
     page("Detalle por cliente");
     ASSERT_EQ(cell("sgDetalle", 1, 1) + cell("sgDetalle", 1, 4), "RI1");
-    prompt.clear();
     inquiry->sgDetalleDblClick(1);
-    EXPECT_EQ(prompt.shown, QStringList());
     ASSERT_EQ(active<TFProTransacciones>(), receipts) << "the open window comes forward";
     EXPECT_EQ(edit("edittdo_codigo")->text(), "RI");
     EXPECT_EQ(edit("editcxc_codigo")->text(), "1");

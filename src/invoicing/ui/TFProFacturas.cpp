@@ -486,7 +486,8 @@ void TFProFacturas::activateStandard()
     if (m_defaultsPending)
         ParametrosDefecto();
     if (invoiceHanded) {
-        if (!loadHandedOverInvoice(handedOver->type, handedOver->number)) {
+        loadHandedOverInvoice(handedOver->type, handedOver->number);
+        if (m_doc.fac_codigo != handedOver->number || m_doc.tdo_codigo.trimmed() != handedOver->type) {
             m_viewOnly = modeShown;
             s.DocumentViewOnly = m_viewOnly;
         }

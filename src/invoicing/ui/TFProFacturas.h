@@ -231,9 +231,8 @@ public:
     // when the cursor went back into a box (refused, not found, a header exit refused).
     bool editfac_codigoExit();
     // The invoice handed over by another window (or by the save): its type into the
-    // type box, its number into the number box, each box's exit run. False when it was
-    // not loaded.
-    bool loadHandedOverInvoice(const QString& type, int number);
+    // type box, its number into the number box, each box's exit run.
+    void loadHandedOverInvoice(const QString& type, int number);
 
     // ---- Save (TFProFacturasSave.cpp)
     // "Grabar(F3)": the checks, the payment-method dialog when the document type asks

@@ -104,20 +104,20 @@ bool TFProFacturas::runNumberExit(bool handedOver)
     return done && !stays;
 }
 
-bool TFProFacturas::loadHandedOverInvoice(const QString& type, int number)
+void TFProFacturas::loadHandedOverInvoice(const QString& type, int number)
 {
     if (!offers(kNumberBox)) {
         // Said once: the hand-over is dropped.
         m_dm.session().PresetDocumentType.clear();
         m_dm.session().PresetDocumentNumber = 0;
         showUnavailable();
-        return false;
+        return;
     }
     m_edits.value(QStringLiteral("editTdo_codigo"))->setText(type);
     if (!editTdo_codigoExit())
-        return false;
+        return;
     m_edits.value(kNumberBox)->setText(QString::number(number));
-    return runNumberExit(true);
+    runNumberExit(true);
 }
 
 }  // namespace quorbit
