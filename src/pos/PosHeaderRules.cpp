@@ -186,7 +186,7 @@ DocumentTypeFacts DocumentTypeExit(SessionContext ctx, PosSale& sale, PosFormSta
     header.documentTypeIssuesNcf = row.flag("tdo_ind_ncf");
     state.docTypeAffectsStock = row.flag("tdo_afecta_existencia");
     header.drawerCounts = row.flag("tdo_ind_cuadre_caja");
-    if (!ctx.session.DocumentViewOnly) {
+    if (!state.viewOnly) {
         if (row.text("tdo_tipo") != QLatin1String("FT"))
             throw RefusalAt(QStringLiteral("Este documento debe ser tipo factura.!"), "editTdo_codigo");
         if (!row.flag("tdo_ind_ncf")) {

@@ -171,6 +171,7 @@ struct PosFormState {
     QString saleLocation;
     bool justPrinted = false;
     bool defaultsPending = true;
+    bool viewOnly = false;                   // the sale on screen was handed over to be looked at only
     bool cardControl = false;                // par_control_tarjeta_pos = "s"
     // The card-terminal buttons are shown: the save records the sale's vouchers.
     bool cardTerminalShown = false;

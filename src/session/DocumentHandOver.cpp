@@ -13,11 +13,15 @@ std::optional<DocumentHandOver> TakeDocumentHandOver(SessionContext ctx, const s
     if (!type.isEmpty()) {
         const LookupResult found = FindDocumentType(ctx, type);
         if (found.found() && opens(*found.row)) {
-            taken = DocumentHandOver{type, qMax(0, s.PresetDocumentNumber), qMax(0, s.PresetDeliveryNoteNumber), {}, 0};
+            taken = DocumentHandOver{type, qMax(0, s.PresetDocumentNumber), qMax(0, s.PresetDeliveryNoteNumber),
+                                     s.DocumentViewOnly, {}, 0};
             s.PresetDocumentType.clear();
             s.PresetDocumentNumber = 0;
             s.PresetDeliveryNoteNumber = 0;
+            s.DocumentViewOnly = false;
         }
+    } else {
+        s.DocumentViewOnly = false;
     }
     const QString referenceType = s.PresetReferenceType.trimmed();
     if (reference == HandedReference::Taken && !referenceType.isEmpty() && !(taken && taken->number > 0)) {

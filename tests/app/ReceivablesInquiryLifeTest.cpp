@@ -196,6 +196,55 @@ TEST_P(ReceivablesInquiryLife, ByCollectorSummaryDrillDownAndDocumentsOpenedRead
         EXPECT_TRUE(button(name)->isVisible()) << name;
 }
 
+// A receipt window left open takes the receipt the inquiry drills down to, read-only,
+// and leaves nothing in the session; "Recibo de Inicial" chosen from the menu while
+// that window is the active one starts a new down-payment receipt in it, which can be
+// typed and saved; "Facturas" opened next has every button.
+TEST_P(ReceivablesInquiryLife, AnOpenReceiptWindowTakesTheReceiptDrilledDownTo)
+{
+    openMainWindow();
+    receiptSavedAndPrinted();
+    auto* receipts = openFromMenu<TFProTransacciones>("Recibos de Ingresos");
+    ASSERT_NE(receipts, nullptr);
+    EXPECT_EQ(edit("editcxc_codigo")->text(), "");
+
+    ASSERT_TRUE(mainWindow->ClickQuickAccess("Consulta CXC"));
+    auto* inquiry = active<TFConCuentasporCobrarAvanzada>();
+    ASSERT_NE(inquiry, nullptr);
+    type("editcob_codigo", "01");
+    click("btn1");
+    ASSERT_EQ(table("dbgClientes")->rowCount(), 1);
+    page("Compañía(s)");
+    page("Localidad(es)");
+    page("Balance por Factura");
+    page("Detalle por cliente");
+    ASSERT_EQ(cell("sgDetalle", 1, 1) + cell("sgDetalle", 1, 4), "RI1");
+    inquiry->sgDetalleDblClick(1);
+    ASSERT_EQ(active<TFProTransacciones>(), receipts) << "the open window comes forward";
+    EXPECT_EQ(edit("edittdo_codigo")->text(), "RI");
+    EXPECT_EQ(edit("editcxc_codigo")->text(), "1");
+    EXPECT_EQ(edit("editclt_codigo")->text(), "5");
+    EXPECT_FALSE(button("btnGrabar")->isEnabled());
+    EXPECT_FALSE(edit("editclt_codigo")->isEnabled());
+    EXPECT_EQ(s.PresetDocumentType, "");
+    EXPECT_EQ(s.PresetDocumentNumber, 0);
+    EXPECT_FALSE(s.DocumentViewOnly);
+
+    ASSERT_EQ(openFromMenu<TFProTransacciones>("Recibo de Inicial"), receipts);
+    EXPECT_EQ(edit("edittdo_codigo")->text(), "AN");
+    EXPECT_EQ(edit("editcxc_codigo")->text(), "");
+    EXPECT_EQ(edit("editclt_codigo")->text(), "");
+    EXPECT_TRUE(edit("editclt_codigo")->isEnabled());
+    EXPECT_TRUE(button("btnGrabar")->isEnabled());
+    EXPECT_EQ(s.PresetDocumentType, "");
+    EXPECT_FALSE(s.DocumentViewOnly);
+
+    ASSERT_TRUE(mainWindow->ClickQuickAccess("Facturas"));
+    ASSERT_NE(active<TFProFacturas>(), nullptr);
+    for (const char* name : {"btnGrabar", "btnImprimir", "btnDesglose"})
+        EXPECT_TRUE(button(name)->isVisible()) << name;
+}
+
 }  // namespace
 
 QUORBIT_ON_ALL_ENGINES(ReceivablesInquiryLife);

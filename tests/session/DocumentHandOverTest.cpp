@@ -19,9 +19,10 @@ protected:
     }
 };
 
-// What is handed over beside a document (the delivery note with an invoice, the
-// reference a new invoice is made from) is taken and cleared by the one routine, by
-// the window it is meant for only; whatever a window does not take stays for its own.
+// What is handed over beside a document (the delivery note with an invoice, its
+// view-only mode, the reference a new invoice is made from) is taken and cleared by
+// the one routine, by the window it is meant for only; whatever a window does not
+// take stays for its own.
 TEST_P(DocumentHandOverTake, TheDocumentItsNoteAndTheReferenceAreTakenByTheirWindowOnly)
 {
     struct Handed {
@@ -30,6 +31,7 @@ TEST_P(DocumentHandOverTake, TheDocumentItsNoteAndTheReferenceAreTakenByTheirWin
         int note = 0;
         QString referenceType;
         int referenceNumber = 0;
+        bool viewOnly = false;
         bool operator==(const Handed&) const = default;
     };
     struct Case {
@@ -56,6 +58,13 @@ TEST_P(DocumentHandOverTake, TheDocumentItsNoteAndTheReferenceAreTakenByTheirWin
         {"a type alone and the reference", {"FT", 0, 0, "PF", 12}, {"FT"}, HandedReference::Taken,
          Handed{"FT", 0, 0, "PF", 12}, {}},
         {"nothing handed", {}, {"FT"}, HandedReference::Taken, std::nullopt, {}},
+        {"an invoice to be looked at", {"FT", 5, 0, "", 0, true}, {"FT"}, HandedReference::Left,
+         Handed{"FT", 5, 0, "", 0, true}, {}},
+        {"another window's document to be looked at", {"FT", 5, 0, "", 0, true}, {"RI"}, HandedReference::Left,
+         std::nullopt, {"FT", 5, 0, "", 0, true}},
+        {"view-only with no document", {"", 0, 0, "", 0, true}, {"FT"}, HandedReference::Left, std::nullopt, {}},
+        {"view-only beside a reference alone", {"", 0, 0, "PF", 12, true}, {"FT"}, HandedReference::Taken,
+         Handed{"", 0, 0, "PF", 12}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,15 +73,16 @@ TEST_P(DocumentHandOverTake, TheDocumentItsNoteAndTheReferenceAreTakenByTheirWin
         session.PresetDeliveryNoteNumber = c.handed.note;
         session.PresetReferenceType = c.handed.referenceType;
         session.PresetReferenceNumber = c.handed.referenceNumber;
+        session.DocumentViewOnly = c.handed.viewOnly;
         const std::optional<DocumentHandOver> taken = TakeDocumentHandOver(ctx(), TypeOfClass(c.opens), c.reference);
         ASSERT_EQ(taken.has_value(), c.taken.has_value());
         if (taken) {
             EXPECT_EQ((Handed{taken->type, taken->number, taken->deliveryNoteNumber, taken->referenceType,
-                              taken->referenceNumber}),
+                              taken->referenceNumber, taken->viewOnly}),
                       *c.taken);
         }
         EXPECT_EQ((Handed{session.PresetDocumentType, session.PresetDocumentNumber, session.PresetDeliveryNoteNumber,
-                          session.PresetReferenceType, session.PresetReferenceNumber}),
+                          session.PresetReferenceType, session.PresetReferenceNumber, session.DocumentViewOnly}),
                   c.left);
     }
 }

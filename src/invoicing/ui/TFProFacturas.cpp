@@ -440,27 +440,34 @@ void TFProFacturas::FormActivate()
 void TFProFacturas::activateStandard()
 {
     Session& s = m_dm.session();
-    // A screen in its own view-only mode reads its document at each activation as the
-    // hand-over did, and leaves the session's flag clear for the other windows.
-    if (m_viewOnly)
-        s.DocumentViewOnly = true;
-    struct ViewOnlyScope {
-        const bool& viewOnly;
-        Session& session;
-        ~ViewOnlyScope()
-        {
-            if (viewOnly)
-                session.DocumentViewOnly = false;
-        }
-    } viewOnlyScope{m_viewOnly, s};
-    // The invoice handed over by another window is taken once: a later activation
-    // (the user coming back to the window) keeps what the screen shows. A document of
-    // a class the screen does not open is left to its own window.
+    // The invoice handed over by another window is taken at whichever activation finds
+    // it, with its view-only mode; an activation with nothing handed (the user coming
+    // back to the window) keeps what the screen shows. A document of a class the
+    // screen does not open is left to its own window, its view-only mode with it.
     std::optional<DocumentHandOver> handedOver;
     RunAction(m_dm.prompt(), [&] {
         handedOver =
             TakeDocumentHandOver(m_dm.context(), TypeOfClass({QStringLiteral("FT")}), HandedReference::Taken);
     });
+    const bool invoiceHanded = handedOver && handedOver->number > 0;
+    // An invoice only looked at gives way to the one handed now (nothing typed on it
+    // is lost); one being worked on stays, and the call-up refuses the handed one.
+    if (invoiceHanded && m_viewOnly) {
+        m_viewOnly = false;
+        btnLimpiarClick();
+    }
+    // The mode is the one handed with the invoice, once that invoice is on screen.
+    const bool modeShown = m_viewOnly;
+    if (invoiceHanded)
+        m_viewOnly = handedOver->viewOnly;
+    // The header's rules read the screen's own view-only mode while it activates; the
+    // session's flag is given back as it was, for the window it was handed to.
+    struct ViewOnlyScope {
+        Session& session;
+        const bool handed;
+        ~ViewOnlyScope() { session.DocumentViewOnly = handed; }
+    } viewOnlyScope{s, s.DocumentViewOnly};
+    s.DocumentViewOnly = m_viewOnly;
     // While the screen is open only a hardware store may change its company or
     // location from the main window.
     if (!m_companyButtonSet) {
@@ -478,11 +485,12 @@ void TFProFacturas::activateStandard()
         editTdo_codigoExit();
     if (m_defaultsPending)
         ParametrosDefecto();
-    if (handedOver && handedOver->number > 0) {
-        const bool viewOnly = s.DocumentViewOnly;
+    if (invoiceHanded) {
         loadHandedOverInvoice(handedOver->type, handedOver->number);
-        if (viewOnly)
-            m_viewOnly = true;
+        if (m_doc.fac_codigo != handedOver->number || m_doc.tdo_codigo.trimmed() != handedOver->type) {
+            m_viewOnly = modeShown;
+            s.DocumentViewOnly = m_viewOnly;
+        }
     } else if (handedOver && !handedOver->referenceType.isEmpty() && handedOver->referenceNumber > 0)
         importHandedOverReference(handedOver->referenceType, handedOver->referenceNumber);
     if (m_edits.value(QStringLiteral("editmon_codigo"))->text().trimmed().isEmpty()) {
@@ -536,11 +544,10 @@ void TFProFacturas::LocationChanged()
 
 void TFProFacturas::applyButtonsForMode()
 {
-    const Session& s = m_dm.session();
     // A button of a part the policy leaves out never shows.
     for (const char* name : kActionButtons) {
         QPushButton* button = m_buttons.value(QString::fromLatin1(name));
-        button->setVisible(!s.DocumentViewOnly && !m_viewOnly && button->parent() == this);
+        button->setVisible(!m_viewOnly && button->parent() == this);
     }
     if (m_doc.mode == InvoiceMode::Reissue)
         m_buttons.value(QStringLiteral("btnGrabar"))->hide();

@@ -354,9 +354,8 @@ private:
     bool m_inExit = false;
     bool m_activating = false;
     bool m_companyButtonSet = false;
-    // A document handed over to be looked at only: the screen's own mode, kept after
-    // it clears the session's flag, so that another window opened meanwhile is not
-    // view-only.
+    // The invoice on screen was handed over to be looked at only: the screen's own
+    // mode, taken with the hand-over and kept until another invoice is handed over.
     bool m_viewOnly = false;
     // The exit of a box of the header or of the screen; none when it has none.
     std::function<bool()> exitOf(QObject* box) const;

@@ -165,14 +165,23 @@ void TFProFacturasBatch::activateAtLocation()
         ParametrosDefecto();
 
     // The invoice handed over is taken at whichever activation finds it, whatever its
-    // class (the monitor re-sends every class but returns and credit notes here); the
-    // screen keeps it as its own document, never in the session, so that the next
-    // window opened starts on a document of its own. Nothing handed over: the screen
-    // keeps what it shows.
+    // class (the monitor re-sends every class but returns and credit notes here), with
+    // its view-only mode; the screen keeps both as its own, never in the session, so
+    // that the next window opened starts on a document of its own. Nothing handed
+    // over: the screen keeps what it shows.
     std::optional<DocumentHandOver> handedOver;
     RunAction(m_dm.prompt(), [&] {
         handedOver = TakeDocumentHandOver(m_dm.context(), AnyDocumentType, HandedReference::Taken);
     });
+    if (handedOver && handedOver->number > 0)
+        m_viewOnly = handedOver->viewOnly;
+    // The header's rules read the screen's own view-only mode while it activates.
+    struct ViewOnlyScope {
+        Session& session;
+        const bool handed;
+        ~ViewOnlyScope() { session.DocumentViewOnly = handed; }
+    } viewOnlyScope{s, s.DocumentViewOnly};
+    s.DocumentViewOnly = m_viewOnly;
     if (handedOver && handedOver->number > 0) {
         loadInvoice(handedOver->type, handedOver->number);
     } else if (handedOver && !handedOver->referenceType.isEmpty() && handedOver->referenceNumber > 0) {
@@ -186,7 +195,7 @@ void TFProFacturasBatch::activateAtLocation()
             editmon_codigoExit();
         }
         for (const char* name : {"btnDesglose", "btnGrabar", "btnImprimir"})
-            actionButton(QString::fromLatin1(name))->setVisible(!s.DocumentViewOnly);
+            actionButton(QString::fromLatin1(name))->setVisible(!m_viewOnly);
         if (!s.SelectedCustomerCode.trimmed().isEmpty()) {
             box(QStringLiteral("editnumero_solicitud_credito"))->setText(s.SelectedCustomerCode);
             s.SelectedCustomerCode.clear();

@@ -68,6 +68,7 @@ private:
     QString m_locationIssuesEcf;      // par_loc_ecf of the location, read at activation
     QString m_sendAtOnce;
     bool m_closing = false;
+    bool m_viewOnly = false;  // the invoice on screen was handed over to be looked at only
     QPushButton* m_btnReasignar = nullptr;  // btnReasignareNCF
     QPushButton* m_btnEcf = nullptr;        // btn_ecf
 };

@@ -605,11 +605,13 @@ void TFProPuntoVenta::FormActivate()
     m_state.locationIssuesEcf = location && IsS(location->value(QStringLiteral("par_loc_ecf")));
     if (m_state.defaultsPending)
         ParametrosDefecto();
-    // The sale handed over by another window is taken once: the activations that
-    // follow (a message box closing gives the window back) do not load it again. A
-    // document of a type the point of sale does not open is left to its own window.
+    // The sale handed over by another window is taken once, with its view-only mode:
+    // the activations that follow (a message box closing gives the window back) do not
+    // load it again. A document of a type the point of sale does not open is left to
+    // its own window.
     const std::optional<DocumentHandOver> handedOver = TakeDocumentHandOver(m_dm.context(), PosOpensDocumentType);
     if (handedOver && handedOver->number > 0) {
+        m_state.viewOnly = handedOver->viewOnly;
         m_edits.value(QStringLiteral("editTdo_codigo"))->setText(handedOver->type);
         if (editTdo_codigoExit()) {
             m_edits.value(QStringLiteral("editfac_codigo"))->setText(QString::number(handedOver->number));
@@ -617,7 +619,7 @@ void TFProPuntoVenta::FormActivate()
         }
     }
     for (const char* name : kActionButtons)
-        m_buttons.value(QString::fromLatin1(name))->setVisible(!s.DocumentViewOnly);
+        m_buttons.value(QString::fromLatin1(name))->setVisible(!m_state.viewOnly);
 }
 
 void TFProPuntoVenta::closeEvent(QCloseEvent* event)

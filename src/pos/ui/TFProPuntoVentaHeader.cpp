@@ -143,7 +143,7 @@ void TFProPuntoVenta::applyDocumentTypeFacts(const DocumentTypeFacts& facts)
 {
     if (m_sale.header.documentType.isEmpty())
         return;
-    if (!m_dm.session().DocumentViewOnly) {
+    if (!m_state.viewOnly) {
         m_buttons.value(QStringLiteral("btnDesglose"))->setEnabled(false);
         m_buttons.value(QStringLiteral("btnRecibo"))->setEnabled(false);
         m_buttons.value(QStringLiteral("btnImprimir"))->show();

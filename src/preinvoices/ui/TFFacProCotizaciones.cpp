@@ -458,15 +458,17 @@ void TFFacProCotizaciones::FormActivate()
     editven_codigoExit();
     editcpa_codigoExit();
     editalm_codigoExit();
-    const bool viewOnly = s.DocumentViewOnly;
-    for (QWidget* control : {static_cast<QWidget*>(cbImprimirPrecio), pnlImprimirPrecio,
-                             static_cast<QWidget*>(btnGrabar), static_cast<QWidget*>(btnImprimir)})
-        control->setVisible(!viewOnly);
-    // A quotation handed over (read-only while DocumentViewOnly is set) is taken at
-    // whichever activation finds it; a hand-over meant for another window is left.
+    // A quotation handed over is taken at whichever activation finds it, with its
+    // view-only mode, which the screen keeps until another quotation is handed over;
+    // a hand-over meant for another window is left.
     std::optional<DocumentHandOver> handedOver;
     RunAction(m_dm.prompt(),
               [&] { handedOver = TakeDocumentHandOver(m_dm.context(), TypeOfClass({QStringLiteral("CV")})); });
+    if (handedOver && handedOver->number > 0)
+        m_viewOnly = handedOver->viewOnly;
+    for (QWidget* control : {static_cast<QWidget*>(cbImprimirPrecio), pnlImprimirPrecio,
+                             static_cast<QWidget*>(btnGrabar), static_cast<QWidget*>(btnImprimir)})
+        control->setVisible(!m_viewOnly);
     if (handedOver) {
         edit("editTdo_codigo")->setText(handedOver->type);
         editTdo_codigoExit();

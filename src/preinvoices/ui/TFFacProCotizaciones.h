@@ -110,6 +110,7 @@ private:
     QStandardItemModel* m_totalsModel = nullptr;
 
     QuotationSettings m_settings;
+    bool m_viewOnly = false;  // the quotation on screen was handed over to be looked at only
     bool clt_ind_impuesto = true;
     qint64 m_loadedNumber = 0;
     QString m_articleWhenEntered;  // ls_art

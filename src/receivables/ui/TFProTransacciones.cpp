@@ -276,7 +276,8 @@ void TFProTransacciones::FormCreate()
         }
         cxc_moneda = s.CompanyCurrency;
         // The type handed over (the menu's down-payment receipt, a receipt to show) is
-        // taken once; a document of a type the window does not take is left to its window.
+        // taken here and at every later activation that finds one; a document of a
+        // type the window does not take is left to its window.
         m_handedOver = TakeDocumentHandOver(ctx, ReceiptWindowTakesType);
         if (m_handedOver)
             m_panel->setText(QStringLiteral("edittdo_codigo"), m_handedOver->type);
@@ -318,7 +319,43 @@ void TFProTransacciones::activate()
     }
     if (!aCreada)
         FormActivate();
+    else
+        takeHandOver();
     m_activating = false;
+}
+
+// A window already open takes what was handed to it since: the type (the menu's
+// down-payment receipt) starts a new receipt of that type, a receipt handed over is
+// shown, read-only when it was handed to be looked at.
+void TFProTransacciones::takeHandOver()
+{
+    std::optional<DocumentHandOver> handedOver;
+    RunAction(m_dm.prompt(), [&] { handedOver = TakeDocumentHandOver(m_dm.context(), ReceiptWindowTakesType); });
+    if (!handedOver)
+        return;
+    m_handedOver = handedOver;
+    leaveViewOnly();
+    btnLimpiarClick();
+    showHandedReceipt();
+}
+
+// The receipt handed over, shown once: "Limpiar" then starts a new receipt of its type.
+bool TFProTransacciones::showHandedReceipt()
+{
+    if (!m_handedOver || m_handedOver->number <= 0)
+        return false;
+    m_panel->setText(QStringLiteral("edittdo_codigo"), m_handedOver->type);
+    m_panel->exits().run([this] { edittdo_codigoExit(); });
+    m_panel->setText(QStringLiteral("editcxc_codigo"), QString::number(m_handedOver->number));
+    m_handedOver->number = 0;
+    m_panel->exits().run([this] { editcxc_codigoExit(); });
+    // A receipt handed over to be looked at only: the window keeps that as its own mode
+    // until another document is handed to it.
+    if (m_handedOver->viewOnly) {
+        m_viewOnly = true;
+        applyViewOnly();
+    }
+    return true;
 }
 
 void TFProTransacciones::FormActivate()
@@ -345,22 +382,8 @@ void TFProTransacciones::FormActivate()
         m_panel->setText(QStringLiteral("editmon_codigo"), s.CompanyCurrency);
     m_panel->exits().run([this] { editmon_codigoExit(); });
 
-    if (m_handedOver && m_handedOver->number > 0) {
-        m_panel->setText(QStringLiteral("edittdo_codigo"), m_handedOver->type);
-        m_panel->exits().run([this] { edittdo_codigoExit(); });
-        m_panel->setText(QStringLiteral("editcxc_codigo"), QString::number(m_handedOver->number));
-        // Shown once: "Limpiar" starts a new receipt of the type.
-        m_handedOver->number = 0;
-        m_panel->exits().run([this] { editcxc_codigoExit(); });
-        // A receipt handed over to be looked at only: the window keeps that as its own
-        // mode and clears the flag, so that a window opened later is not view-only.
-        if (s.DocumentViewOnly) {
-            s.DocumentViewOnly = false;
-            m_viewOnly = true;
-            applyViewOnly();
-        }
+    if (showHandedReceipt())
         return;
-    }
     // A queued receipt is collected as it was queued, under the window's own type: a
     // credit application's customer and down payment are left for the next receipt
     // window.
@@ -400,9 +423,29 @@ void TFProTransacciones::applyViewOnly()
     for (QWidget* control : {static_cast<QWidget*>(btnGrabar), static_cast<QWidget*>(btnbalance),
                              static_cast<QWidget*>(cbfactura)})
         control->setEnabled(false);
+    if (sgDetalle->editTriggers() != QAbstractItemView::NoEditTriggers)
+        m_detailTriggers = sgDetalle->editTriggers();
+    if (m_panel->journalGrid()->editTriggers() != QAbstractItemView::NoEditTriggers)
+        m_journalTriggers = m_panel->journalGrid()->editTriggers();
     sgDetalle->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_panel->journalGrid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgBalance->hide();
+}
+
+// Back from a receipt only shown: the fields, buttons and grids take input again
+// ("Limpiar" and the type's exit then set each as a new receipt has it).
+void TFProTransacciones::leaveViewOnly()
+{
+    if (!m_viewOnly)
+        return;
+    m_viewOnly = false;
+    for (QLineEdit* field : m_panel->edits())
+        field->setEnabled(true);
+    mmoconcepto->setEnabled(true);
+    btnGrabar->setEnabled(true);
+    cbfactura->setEnabled(true);
+    sgDetalle->setEditTriggers(m_detailTriggers);
+    m_panel->journalGrid()->setEditTriggers(m_journalTriggers);
 }
 
 void TFProTransacciones::closeEvent(QCloseEvent* event)

@@ -7,6 +7,7 @@
 #include "receivables/ui/ReceivableApplicationPanel.h"
 #include "session/DocumentHandOver.h"
 
+#include <QAbstractItemView>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -100,6 +101,9 @@ private:
     void activate();
     void setDocumentsPageShown(bool shown);
     void applyViewOnly();
+    void leaveViewOnly();
+    void takeHandOver();
+    bool showHandedReceipt();
     void openSystemMessage(const QString& text);
 
     // ---- Header (TFProTransaccionesHeader.cpp)
@@ -191,11 +195,15 @@ private:
     QueuedReceiptKey m_queued;
     bool aImprimiendo = false;
     bool aCreada = false;
-    // The type (and receipt) handed over when the window was made; "Limpiar" starts
-    // again with that type.
+    // The type (and receipt) handed over last, when the window was made or at a later
+    // activation; "Limpiar" starts again with that type.
     std::optional<DocumentHandOver> m_handedOver;
     bool m_activating = false;
+    // The receipt on screen was handed over to be looked at only.
     bool m_viewOnly = false;
+    // How the grids start editing outside the view-only mode.
+    QAbstractItemView::EditTriggers m_detailTriggers;
+    QAbstractItemView::EditTriggers m_journalTriggers;
     bool m_companyButtonDisabled = false;
 };
 

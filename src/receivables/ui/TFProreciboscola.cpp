@@ -177,35 +177,44 @@ bool TFProreciboscola::event(QEvent* e)
 
 void TFProreciboscola::FormActivate()
 {
-    if (m_activated)
-        return;
-    m_activated = true;
-    m_panel->edit(QStringLiteral("edittdo_codigo"))->setFocus();
-    Session& s = m_dm.session();
-    RunAction(m_dm.prompt(), [this] { m_mayChangePrinted = UserMayChangePrinted(m_dm.context()); });
-    // The hand-overs are taken once and cleared, so another window's values are not
-    // taken for this window's at a later activation; a document of a type the window
-    // does not take (the invoice another screen shows) is left to its window.
-    const QString customer = s.PresetCustomerCode.trimmed();
-    s.PresetCustomerCode.clear();
+    // The receipt handed over is taken at whichever activation finds it: a window
+    // already open starts again on it. A document of a type the window does not take
+    // (the invoice another screen shows) is left to its window.
     std::optional<DocumentHandOver> handedOver;
     RunAction(m_dm.prompt(), [&] { handedOver = TakeDocumentHandOver(m_dm.context(), ReceiptWindowTakesType); });
-    const QString type = handedOver ? handedOver->type : QString();
-    const int number = handedOver ? handedOver->number : 0;
-    if (!customer.isEmpty()) {
-        m_panel->setText(QStringLiteral("editclt_codigo"), customer);
-        m_panel->exits().run([this] { editclt_codigoExit(); });
+    const bool receiptHanded = handedOver && handedOver->number > 0;
+    Session& s = m_dm.session();
+    if (m_activated) {
+        if (!receiptHanded)
+            return;
+        btnLimpiarClick();
+    } else {
+        m_activated = true;
+        m_panel->edit(QStringLiteral("edittdo_codigo"))->setFocus();
+        RunAction(m_dm.prompt(), [this] { m_mayChangePrinted = UserMayChangePrinted(m_dm.context()); });
+        // The customer handed over is taken once and cleared, so another window's is
+        // not taken for this window's at a later activation.
+        const QString customer = s.PresetCustomerCode.trimmed();
+        s.PresetCustomerCode.clear();
+        if (!customer.isEmpty()) {
+            m_panel->setText(QStringLiteral("editclt_codigo"), customer);
+            m_panel->exits().run([this] { editclt_codigoExit(); });
+        }
     }
     if (m_panel->text(QStringLiteral("editmon_codigo")).isEmpty()) {
         m_panel->setText(QStringLiteral("editmon_codigo"), s.CompanyCurrency);
         m_panel->exits().run([this] { editmon_codigoExit(); });
     }
-    if (!type.isEmpty() && number > 0) {
-        m_panel->setText(QStringLiteral("edittdo_codigo"), type);
-        m_panel->exits().run([this] { edittdo_codigoExit(); });
-        m_panel->setText(QStringLiteral("editcxc_codigo"), QString::number(number));
-        m_panel->exits().run([this] { editcxc_codigoExit(); });
-    }
+    if (receiptHanded)
+        showHandedReceipt(handedOver->type, handedOver->number);
+}
+
+void TFProreciboscola::showHandedReceipt(const QString& type, int number)
+{
+    m_panel->setText(QStringLiteral("edittdo_codigo"), type);
+    m_panel->exits().run([this] { edittdo_codigoExit(); });
+    m_panel->setText(QStringLiteral("editcxc_codigo"), QString::number(number));
+    m_panel->exits().run([this] { editcxc_codigoExit(); });
 }
 
 void TFProreciboscola::edittdo_codigoExit()

@@ -74,6 +74,7 @@ private:
     void cellLeft(Receipt& r, int row, int column, const QString& value);
     void emptyGrids();
     void loadQueued();
+    void showHandedReceipt(const QString& type, int number);
     void save();
 
     Tfdatamodulo& m_dm;

@@ -204,7 +204,7 @@ void Tfproregistronotasdebitocredito::buildLayout()
 }
 
 // Set-up when the window is made: the date and currency, the receivables' default
-// type and the hand-over values of the opener, taken once.
+// type and the hand-over values of the opener.
 void Tfproregistronotasdebitocredito::FormCreate()
 {
     Session& s = m_dm.session();
@@ -222,35 +222,58 @@ void Tfproregistronotasdebitocredito::FormCreate()
             m_typeHint = receivable->text(QStringLiteral("tdo_nc_nd")).trimmed();
     });
     m_panel->exits().run([this] { editmon_codigoExit(); });
-    // A note type handed over (the menu's refund of a down payment, a note to show) is
-    // taken once; a document of another class is left to its window.
+    takeHandOver();
+}
+
+// A note type handed over (the menu's refund of a down payment, a note to show) fixes
+// the window's type, here and at every later activation that finds one; a document of
+// another class is left to its window. False: nothing was handed to this window.
+bool Tfproregistronotasdebitocredito::takeHandOver()
+{
     std::optional<DocumentHandOver> handedOver;
     RunAction(m_dm.prompt(), [&] {
         handedOver = TakeDocumentHandOver(m_dm.context(), TypeOfClass({QStringLiteral("NC"), QStringLiteral("ND")}));
     });
-    if (handedOver) {
-        const QString preset = handedOver->type;
-        m_presetLocked = true;
-        m_typeHint = preset;
-        QLineEdit* type = m_panel->edit(QStringLiteral("edittdo_codigo"));
-        type->setReadOnly(true);
-        type->setProperty("tag", 0);
-        RunAction(m_dm.prompt(), [&] {
-            if (const std::optional<NoteType> t = ReadNoteType(m_dm.context(), preset))
-                setWindowTitle(t->description);
-        });
-        // The note handed over is loaded once, at the first activation.
-        m_presetNumber = handedOver->number;
+    if (!handedOver)
+        return false;
+    m_refundMode = m_dm.session().DownPaymentReturnMode;
+    const QString preset = handedOver->type;
+    m_presetLocked = true;
+    m_typeHint = preset;
+    QLineEdit* type = m_panel->edit(QStringLiteral("edittdo_codigo"));
+    type->setReadOnly(true);
+    type->setProperty("tag", 0);
+    RunAction(m_dm.prompt(), [&] {
+        if (const std::optional<NoteType> t = ReadNoteType(m_dm.context(), preset))
+            setWindowTitle(t->description);
+    });
+    // The note handed over is loaded once, at the activation that follows.
+    m_presetNumber = handedOver->number;
+    return true;
+}
+
+// The note handed over, loaded once.
+void Tfproregistronotasdebitocredito::showHandedNote()
+{
+    if (m_presetLocked && m_presetNumber > 0) {
+        m_panel->setText(QStringLiteral("editcxc_codigo"), QString::number(m_presetNumber));
+        m_presetNumber = 0;
+        m_panel->exits().run([this] { editcxc_codigoExit(); });
     }
 }
 
 // The first activation: the user's right to change printed notes, the default or
-// preset type, and a note handed over. Later activations change nothing: the work
-// on screen stays as it is.
+// preset type, and a note handed over. A later activation that finds a note type or a
+// note handed over starts again on it; any other leaves the work on screen as it is.
 void Tfproregistronotasdebitocredito::FormActivate()
 {
-    if (aCreada)
+    if (aCreada) {
+        if (takeHandOver()) {
+            btnLimpiarClick();
+            showHandedNote();
+        }
         return;
+    }
     aCreada = true;
     RunAction(m_dm.prompt(), [this] {
         // No user row, no right.
@@ -263,11 +286,7 @@ void Tfproregistronotasdebitocredito::FormActivate()
         m_panel->setText(QStringLiteral("edittdo_codigo"), m_typeHint);
     if (!m_panel->text(QStringLiteral("edittdo_codigo")).isEmpty())
         m_panel->exits().run([this] { edittdo_codigoExit(); });
-    if (m_presetLocked && m_presetNumber > 0) {
-        m_panel->setText(QStringLiteral("editcxc_codigo"), QString::number(m_presetNumber));
-        m_presetNumber = 0;
-        m_panel->exits().run([this] { editcxc_codigoExit(); });
-    }
+    showHandedNote();
 }
 
 std::optional<NoteType> Tfproregistronotasdebitocredito::noteType() const

@@ -77,6 +77,8 @@ private:
     ApplicationPanelPolicy policy();
     void buildLayout();
     void FormCreate();
+    bool takeHandOver();
+    void showHandedNote();
     std::optional<NoteType> noteType() const;
 
     // ---- Grid, save, load and print (TfproregistronotasdebitocreditoGrid.cpp)
@@ -116,7 +118,7 @@ private:
     QList<ReceiptLine> m_pending;  // the lines of sgBalance, in its order
     bool m_refundMode = false;   // "Devolución de Inicial"
     bool m_presetLocked = false; // the type is fixed by the opener
-    qint64 m_presetNumber = 0;   // the note handed over to be loaded, taken once
+    qint64 m_presetNumber = 0;   // the note handed over to be loaded, once
     bool aCreada = false;
     bool m_companyButtonDisabled = false;
 };

@@ -120,10 +120,11 @@ QWidget* ShowChildForm(Tfdatamodulo& dm, const WindowRegistry& registry, QMdiAre
         open->showNormal();
         open->raise();
         area->setActiveSubWindow(open);
-        // Brought forward while already active: no activation comes, so the message
-        // window takes the newest text here.
-        if (auto* message = qobject_cast<Tfmensage*>(window); message && wasActive)
-            message->FormActivate();
+        // Brought forward while already active: no activation comes, so the window is
+        // told here, as each activation tells it, and takes what was handed to it (the
+        // message window its newest text, a document window the document handed over).
+        if (wasActive)
+            emit open->aboutToActivate();
     }
 
     if (!window) {

@@ -314,6 +314,57 @@ TEST_P(InvoiceScreenLoad, AnInvoiceHandedOverViewOnlyKeepsTheModeAndClearsTheFla
         EXPECT_TRUE(button(next.get(), name)->isVisible()) << name;
 }
 
+// The screen's view-only mode is the one handed with the invoice it takes: a screen
+// already open takes each invoice handed to it with that invoice's mode (an invoice
+// only looked at gives way to the next; one worked on stays, the call-up refused, and
+// keeps its mode), and a view-only mode handed with another window's document is left
+// to that window, the screen's buttons shown.
+TEST_P(InvoiceScreenLoad, TheViewOnlyModeIsTheOneHandedWithTheInvoiceTaken)
+{
+    saveInvoice("FC", 5, "P");
+    saveInvoice("FC", 6, "P");
+    struct Handed {
+        QString type;
+        int number = 0;
+        bool viewOnly = false;
+        bool operator==(const Handed&) const = default;
+    };
+    struct Case {
+        const char* name;
+        QList<Handed> handed;  // in turn, to the screen already open
+        QString shown;         // the number on screen afterwards
+        bool buttons;          // the action buttons shown
+        QStringList said;      // the messages of the last hand-over
+        Handed left;           // what the session holds afterwards
+    };
+    const QString clearFirst = "STOP!!! Antes de traer una factura, se debe limpiar la pantalla.";
+    const QList<Case> cases{
+        {"one to look at, then one to work on", {{"FC", 5, true}, {"FC", 6, false}}, "6", true, {}, {}},
+        {"one to look at, then another", {{"FC", 5, true}, {"FC", 6, true}}, "6", false, {}, {}},
+        {"one to work on, then one to look at", {{"FC", 5, false}, {"FC", 6, true}}, "5", true, {clearFirst}, {}},
+        {"another window's receipt to look at", {{"RI", 1, true}}, "", true, {}, {"RI", 1, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = open();
+        for (const Handed& h : c.handed) {
+            s.PresetDocumentType = h.type;
+            s.PresetDocumentNumber = h.number;
+            s.DocumentViewOnly = h.viewOnly;
+            prompt.clear();
+            w->FormActivate();
+        }
+        EXPECT_EQ(edit(w.get(), "editfac_codigo")->text(), c.shown);
+        for (const char* name : {"btnGrabar", "btnImprimir", "btnDesglose"})
+            EXPECT_EQ(button(w.get(), name)->isVisible(), c.buttons) << name;
+        EXPECT_EQ(prompt.shown, c.said);
+        EXPECT_EQ((Handed{s.PresetDocumentType, s.PresetDocumentNumber, s.DocumentViewOnly}), c.left);
+        s.PresetDocumentType.clear();
+        s.PresetDocumentNumber = 0;
+        s.DocumentViewOnly = false;
+    }
+}
+
 }  // namespace
 
 QUORBIT_ON_ALL_ENGINES(InvoiceScreenLoad);

@@ -1,6 +1,7 @@
 #include "invoicing/ui/TFProFacturas.h"
 
 #include "platform/ui/WindowRegistry.h"
+#include "schema/BaseSchema.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
 #include "session/ui/MainWindow.h"
@@ -241,13 +242,14 @@ TEST_P(InvoiceScreen, ModesAndClearing)
     w->close();
     EXPECT_FALSE(s.EcfResendMode);
 
+    // A view-only mode goes with a document handed over: handed with none, it hides
+    // nothing and does not stay for the next window.
     s.DocumentViewOnly = true;
     w = open();
-    for (const char* name :
-         {"btnAnticipo", "btnDesglose", "btnGrabar", "BitBtn1", "btnImprimir", "btnRecibo", "btnPagare"})
-        EXPECT_FALSE(button(w.get(), name)->isVisible()) << name;
-    w->close();
+    for (const char* name : {"btnDesglose", "btnGrabar", "btnImprimir"})
+        EXPECT_TRUE(button(w.get(), name)->isVisible()) << name;
     EXPECT_FALSE(s.DocumentViewOnly);
+    w->close();
 
     // Clearing twice leaves what clearing once does, with one empty grid row.
     w = open();
@@ -385,9 +387,20 @@ TEST_P(InvoiceScreen, AKeyRunsItsButtonOnlyAsItsButtonWouldRun)
         {"save hidden while a document is only shown", true, "editfac_concepto", "ALGO", {}},
         {"a document type that is no invoice", false, "editTdo_codigo", "DV", {"Este documento debe ser tipo factura.!"}},
     };
+    // The invoice handed over to be looked at.
+    db().insert(BaseTable("facturas"),
+                Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"}, {"fac_codigo", 7},
+                    {"fac_estado", "P"}, {"fac_fecha", QDate(2026, 2, 14)}, {"clt_codigo", "3"},
+                    {"clt_nombres", "CLIENTE GUARDADO"}, {"ven_codigo", "01"}, {"cpa_codigo", "00"},
+                    {"caj_codigo", "01"}, {"mon_codigo", "DOP"}, {"mon_tasa", 1}, {"ncf_codigo", "E32"},
+                    {"fac_neto", 0}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        s.DocumentViewOnly = c.viewOnly;
+        if (c.viewOnly) {
+            s.PresetDocumentType = "FC";
+            s.PresetDocumentNumber = 7;
+            s.DocumentViewOnly = true;
+        }
         auto w = open();
         prompt.clear();
         QLineEdit* box = edit(w.get(), c.box);

@@ -919,6 +919,19 @@ TEST_P(PointOfSaleSave, F4OnASaleShownForViewingOnlyWritesItsTextInvoice)
     QTest::keyClick(edit(w.get(), "editart_codigo"), Qt::Key_F4);
     EXPECT_EQ(prompt.shown, QStringList{"Transacción no encontrada.!"});
     EXPECT_FALSE(QFile::exists(ticket));
+
+    // The view-only mode went with the sale handed: a point of sale opened while a
+    // view-only mode waits with another window's document has its buttons, and leaves
+    // both to that window.
+    w->close();
+    s.DocumentViewOnly = true;
+    s.PresetDocumentType = "RI";
+    s.PresetDocumentNumber = 1;
+    w = open();
+    EXPECT_FALSE(button(w.get(), "btnGrabar")->isHidden());
+    EXPECT_FALSE(button(w.get(), "btnImprimir")->isHidden());
+    EXPECT_EQ(s.PresetDocumentType, "RI");
+    EXPECT_TRUE(s.DocumentViewOnly);
 }
 
 QUORBIT_ON_ALL_ENGINES(PointOfSaleSave);

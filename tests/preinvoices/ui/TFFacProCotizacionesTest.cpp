@@ -376,6 +376,28 @@ TEST_P(QuotationWindow, LoadingAMissingNumberAndViewOnly)
     EXPECT_TRUE(button("btnImprimir")->isHidden());
     w->close();
     EXPECT_FALSE(s.DocumentViewOnly);
+
+    // The mode goes with the quotation handed: the open window handed it again to work
+    // on shows its buttons; a view-only mode handed with another window's document is
+    // left with it for that window.
+    s.DocumentViewOnly = true;
+    s.PresetDocumentType = "CT";
+    s.PresetDocumentNumber = 1;
+    open();
+    ASSERT_TRUE(button("btnGrabar")->isHidden());
+    s.PresetDocumentType = "CT";
+    s.PresetDocumentNumber = 1;
+    w->FormActivate();
+    EXPECT_FALSE(button("btnGrabar")->isHidden());
+    w->close();
+    s.DocumentViewOnly = true;
+    s.PresetDocumentType = "RI";
+    s.PresetDocumentNumber = 1;
+    open();
+    EXPECT_FALSE(button("btnGrabar")->isHidden());
+    EXPECT_FALSE(button("btnImprimir")->isHidden());
+    EXPECT_EQ(s.PresetDocumentType, "RI");
+    EXPECT_TRUE(s.DocumentViewOnly);
 }
 
 // A new quotation typed with Enter through the main window, which turns Enter into

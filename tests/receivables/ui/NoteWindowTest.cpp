@@ -270,6 +270,47 @@ TEST_P(NoteWindow, HandedOverNoteLoadsOnceAndPrintedNotesNeedTheRight)
     EXPECT_EQ(edit("editcxc_referencia")->text(), "TECLEADO");
 }
 
+// A note window opened first on a new note takes each note handed to it while it is
+// open, at the activation that brings it forward; the session keeps neither the note
+// nor the view-only mode handed with it, and the note window opened next starts on a
+// new note.
+TEST_P(NoteWindow, AnOpenWindowTakesEachNoteHandedToIt)
+{
+    for (const char* text : {"PRIMERA NOTA", "SEGUNDA NOTA"}) {
+        open();
+        header();
+        type("editcxc_concepto", text);
+        prompt.queueAnswer(true);
+        type("editNetoAplicar", "100");
+        button("btnGrabar")->click();
+    }
+    ASSERT_EQ(edit("editcxc_codigo")->text(), "2");
+
+    open();
+    QWidget elsewhere;  // the window the hand-overs are made from
+    elsewhere.show();
+    for (const auto& [number, text] : QList<std::pair<int, QString>>{{1, "PRIMERA NOTA"}, {2, "SEGUNDA NOTA"}}) {
+        SCOPED_TRACE(number);
+        elsewhere.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+        s.PresetDocumentType = "CC";
+        s.PresetDocumentNumber = number;
+        s.DocumentViewOnly = true;
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        EXPECT_EQ(edit("editcxc_codigo")->text(), QString::number(number));
+        EXPECT_EQ(edit("editcxc_concepto")->text(), text);
+        EXPECT_EQ(s.PresetDocumentType, "");
+        EXPECT_EQ(s.PresetDocumentNumber, 0);
+        EXPECT_FALSE(s.DocumentViewOnly);
+    }
+
+    open();
+    EXPECT_EQ(edit("editcxc_codigo")->text(), "");
+    EXPECT_EQ(edit("editcxc_concepto")->text(), "");
+    EXPECT_TRUE(button("btnGrabar")->isEnabled());
+}
+
 // "Notas Activas" is enabled for a customer with active follow-up notes and hands the
 // customer to the notes window, opened by class name; "Anexo" needs a number first.
 TEST_P(NoteWindow, ActiveNotesAndAttachments)

@@ -179,6 +179,72 @@ TEST_P(QueueWindowTest, HandOverLoadsOnceIntoAnEmptiedGrid)
     EXPECT_FALSE(press("btnGrabar")->isEnabled());
 }
 
+// Each receipt window, opened first on a new receipt, takes every receipt handed to it
+// while it is open, at the activation that brings it forward: it shows the one handed
+// last, read-only only when that one was handed to be looked at, and the session keeps
+// neither the receipt nor the view-only mode, so the window opened next starts on a
+// new receipt that can be saved. The queued receipts have no view-only mode: they take
+// the flag with the receipt and show it as they show any.
+TEST_P(QueueWindowTest, AnOpenWindowTakesEachReceiptHandedToIt)
+{
+    QList<int> queued;
+    for (int k = 0; k < 2; ++k) {
+        openQueue();
+        queueFirstInstalment("RI");
+        press("btnGrabar")->click();
+        queued << field("editcxc_codigo")->text().toInt();
+    }
+    ASSERT_EQ(count("transaccion_cxc_cola"), 2);
+    queue->close();
+    savedReceipt(1, "P", "N", "N", {"01"});
+    savedReceipt(2, "P", "N", "N", {"02"});
+
+    struct Handed {
+        int number;
+        bool viewOnly;
+    };
+    struct Case {
+        const char* name;
+        bool queueWindow;  // the queued receipts; otherwise "Recibos de Ingresos"
+        QList<Handed> handed;
+    };
+    const QList<Case> cases{
+        {"a receipt to look at, then one to change", false, {{1, true}, {2, false}}},
+        {"a receipt to change, then one to look at", false, {{2, false}, {1, true}}},
+        {"queued receipts, the first to look at", true, {{queued[0], true}, {queued[1], false}}},
+    };
+    QWidget elsewhere;  // the window the hand-overs are made from
+    elsewhere.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* taker = c.queueWindow ? static_cast<QWidget*>(openQueue()) : static_cast<QWidget*>(open());
+        for (const Handed& h : c.handed) {
+            SCOPED_TRACE(h.number);
+            elsewhere.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+            s.PresetDocumentType = "RI";
+            s.PresetDocumentNumber = h.number;
+            s.DocumentViewOnly = h.viewOnly;
+            taker->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(taker));
+            auto* number = taker->findChild<QLineEdit*>("editcxc_codigo");
+            EXPECT_EQ(number->text(), QString::number(h.number));
+            const bool readOnly = h.viewOnly && !c.queueWindow;
+            EXPECT_EQ(taker->findChild<QPushButton*>("btnGrabar")->isEnabled(), !readOnly);
+            EXPECT_EQ(taker->findChild<QLineEdit*>("editclt_codigo")->isEnabled(), !readOnly);
+            EXPECT_EQ(s.PresetDocumentType, "");
+            EXPECT_EQ(s.PresetDocumentNumber, 0);
+            EXPECT_FALSE(s.DocumentViewOnly);
+        }
+        QWidget* next = c.queueWindow ? static_cast<QWidget*>(open()) : static_cast<QWidget*>(openQueue());
+        EXPECT_EQ(next->findChild<QLineEdit*>("editcxc_codigo")->text(), "");
+        EXPECT_TRUE(next->findChild<QPushButton*>("btnGrabar")->isEnabled());
+        EXPECT_TRUE(next->findChild<QLineEdit*>("editclt_codigo")->isEnabled());
+        window->close();
+        queue->close();
+    }
+}
+
 // A type with a breakdown: the first press shows the panel and writes nothing;
 // "Aceptar" saves header, line and payment line and hides the panel.
 TEST_P(QueueWindowTest, BreakdownTypeFirstPressShowsThePanel)
