@@ -50,6 +50,23 @@ void QuotationArticleLeave(SessionContext ctx, const QuotationSettings& settings
 // price at two decimals, the price without ITBIS, gross, discount and ITBIS.
 void QuotationAmountLeave(SessionContext ctx, const QuotationSettings& settings, Quotation& quotation, int row);
 
+// Leaving the quantity cell of a row with an article: a quantity of 0 or less is
+// refused ("No ha especificado ninguna Cantidad."), the cursor staying in the cell.
+void CheckQuotationQuantity(const QuotationLine& line);
+
+// The quotation's discount percent: one below 0 is refused ("Porcentaje de descuento
+// no válido.", the cursor in its box).
+void CheckQuotationDiscountPercent(double percent);
+
+// Whether a row holds anything: an article, a quantity or a price.
+bool QuotationRowHoldsAnything(const QuotationLine& line);
+
+// The row-completion rule a save runs on every row that holds anything: an article
+// that exists ("Articulo no encontrado."), a quantity above 0 ("No ha especificado
+// ninguna Cantidad.") and a price above 0 ("No ha especificado ningún precio."), each
+// refused with the focus of the cell to correct (LineFieldFocus).
+void CheckQuotationRowComplete(SessionContext ctx, const Quotation& quotation, int row);
+
 // Every row with an article recalculated as QuotationAmountLeave does (after the
 // discount percent changed, and before a save).
 void RecalculateQuotation(SessionContext ctx, const QuotationSettings& settings, Quotation& quotation);

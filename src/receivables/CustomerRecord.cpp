@@ -280,6 +280,10 @@ void CheckCustomerBeforeStore(SessionContext ctx, Row& row, bool inserting)
     for (const Required& r : required)
         if (row.text(QLatin1String(r.column)).isEmpty())
             throw Refusal(QString::fromUtf8(r.message)).withFocus(QLatin1String(r.focus));
+    // The sales propose the customer's discount into each line: one below 0 would
+    // raise the price.
+    if (row.number(QStringLiteral("clt_descuento")) < 0)
+        throw Refusal(QString::fromUtf8("Porcentaje de descuento no válido.")).withFocus(QStringLiteral("DBEdit36"));
     row.insert(QStringLiteral("clt_estado"), CustomerStateForStatus(ctx, row.text(QStringLiteral("stc_codigo"))));
     if (!inserting)
         return;

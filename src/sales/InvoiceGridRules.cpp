@@ -210,6 +210,8 @@ std::optional<LineField> CheckQuantityCellLeave(SessionContext ctx, SaleDocument
                                                 const ItemGridPolicy& policy)
 {
     SaleLine& line = LineAt(doc, row);
+    if (doc.checksApply())
+        CheckQuantityAboveZero(line, QStringLiteral("Debe especificar una cantidad.!"));
     if (line.quantity <= 0 || !line.hasArticle())
         return std::nullopt;
     const auto article = ArticleRow(ctx, line.art_codigo);
@@ -221,7 +223,19 @@ std::optional<LineField> CheckQuantityCellLeave(SessionContext ctx, SaleDocument
     return std::nullopt;
 }
 
-void CheckRowComplete(const SaleDocument& doc, int row)
+void CheckQuantityAboveZero(const SaleLine& line, const QString& text)
+{
+    if (line.hasArticle() && !(line.quantity > 0))
+        throw Refusal(text).withFocus(LineFieldFocus(LineField::Quantity));
+}
+
+bool LineHoldsAnything(const SaleLine& line)
+{
+    return line.hasArticle() || line.quantity != 0 || line.price != 0 || line.priceWithoutInterest != 0 ||
+           line.discountPercent != 0;
+}
+
+void CheckRowComplete(const SaleDocument& doc, int row, const std::function<bool(const QString&)>& articleExists)
 {
     const SaleLine& line = LineAt(doc, row);
     if (line.alm_codigo.trimmed().isEmpty())
@@ -229,6 +243,8 @@ void CheckRowComplete(const SaleDocument& doc, int row)
             .withFocus(LineFieldFocus(LineField::Warehouse));
     if (!line.hasArticle())
         throw Refusal(QStringLiteral("Debe especificar un artículo.!")).withFocus(LineFieldFocus(LineField::Article));
+    if (articleExists && !articleExists(line.art_codigo.trimmed()))
+        throw Refusal(QStringLiteral("Artículo no encontrado.!")).withFocus(LineFieldFocus(LineField::Article));
     if (line.quantity <= 0)
         throw Refusal(QStringLiteral("Debe especificar una cantidad.!"))
             .withFocus(LineFieldFocus(LineField::Quantity));
@@ -249,6 +265,30 @@ std::optional<NextCell> NextCellStep(const SaleDocument& doc, const ItemGridLayo
     return NextCell{row + 1, article, false};
 }
 
+void CheckLineWhole(SessionContext ctx, const SaleDocument& doc, int row, const ItemGridPolicy& policy)
+{
+    CheckRowComplete(doc, row, [ctx](const QString& code) { return ArticleRow(ctx, code).has_value(); });
+    const SaleLine& line = LineAt(doc, row);
+    CheckDiscountNotNegative(line, QStringLiteral("Descuento no válido para esta localidad.!"));
+    if (const auto stop = LineZeroFigureStop(line, policy))
+        throw Refusal(stop->first).withFocus(LineFieldFocus(stop->second));
+}
+
+std::optional<std::pair<QString, LineField>> LineZeroFigureStop(const SaleLine& line, const ItemGridPolicy& policy)
+{
+    if (!line.hasArticle())
+        return std::nullopt;
+    const QString zeroPrice = QStringLiteral("STOP!!! Hay productos productos con precio cero (0) en esta factura.");
+    if (line.price <= 0)
+        return std::pair(zeroPrice, LineField::Price);
+    if (policy.interestColumns && line.priceWithoutInterest <= 0)
+        return std::pair(zeroPrice, LineField::PriceWithoutInterest);
+    if (line.quantity <= 0)
+        return std::pair(QStringLiteral("STOP!!! Hay productos productos con cantidad cero (0) en esta factura."),
+                         LineField::Quantity);
+    return std::nullopt;
+}
+
 std::optional<QString> GridExitRefusal(const SaleDocument& doc, int row, const QString& handoffArticle,
                                        const ItemGridPolicy& policy)
 {
@@ -256,12 +296,8 @@ std::optional<QString> GridExitRefusal(const SaleDocument& doc, int row, const Q
         return std::nullopt;
     const SaleLine& line = doc.lines.at(row);
     const QString pressEnter = QStringLiteral("STOP!!! Presione ENTER para continuar.");
-    if (line.hasArticle()) {
-        if (line.price <= 0 || (policy.interestColumns && line.priceWithoutInterest <= 0))
-            return QStringLiteral("STOP!!! Hay productos productos con precio cero (0) en esta factura.");
-        if (line.quantity <= 0)
-            return QStringLiteral("STOP!!! Hay productos productos con cantidad cero (0) en esta factura.");
-    }
+    if (const auto stop = LineZeroFigureStop(line, policy))
+        return stop->first;
     if (line.art_codigo.trimmed() != handoffArticle.trimmed())
         return pressEnter;
     // Enter on the last line's discount appends an empty row: a grid without one has
