@@ -193,6 +193,15 @@ void RecalculateQuotation(SessionContext ctx, const QuotationSettings& settings,
             QuotationAmountLeave(ctx, settings, quotation, row);
 }
 
+void CheckQuotationFiguresInRange(const Quotation& quotation)
+{
+    try {
+        static_cast<void>(QuotationTotalsOf(quotation));
+    } catch (const UserError& e) {
+        throw Refusal(e.text());
+    }
+}
+
 QuotationTotals QuotationTotalsOf(const Quotation& quotation)
 {
     const auto twoDecimals = [](double value) { return Money::fromDouble(value, Rounding::RoundTo2Decimals()); };

@@ -71,6 +71,11 @@ void CheckQuotationRowComplete(SessionContext ctx, const Quotation& quotation, i
 // discount percent changed, and before a save).
 void RecalculateQuotation(SessionContext ctx, const QuotationSettings& settings, Quotation& quotation);
 
+// Refuses ("Monto fuera de rango.") rows whose figures take the quotation's totals
+// beyond what an amount holds, each row in range or not: the cell being left keeps
+// the cursor, where the figure is corrected.
+void CheckQuotationFiguresInRange(const Quotation& quotation);
+
 // The totals of the rows: gross, discount and ITBIS summed with two decimals after
 // each row, the subtotal gross less discount, the net subtotal plus ITBIS.
 QuotationTotals QuotationTotalsOf(const Quotation& quotation);

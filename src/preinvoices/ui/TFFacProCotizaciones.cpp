@@ -769,6 +769,7 @@ bool TFFacProCotizaciones::leaveCell(int row, int column)
             CheckQuotationQuantity(q.lines.at(row));
         if (q.lines.at(row).hasArticle())
             QuotationAmountLeave(ctx, m_settings, q, row);
+        CheckQuotationFiguresInRange(q);
     });
     // Shown inside an action as well: a quantity or price past any amount is refused
     // there, the cursor kept in the cell.
