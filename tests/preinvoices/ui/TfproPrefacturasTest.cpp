@@ -562,8 +562,8 @@ TEST_P(PreInvoiceWindow, OnlyWholeLinesAreTaken)
         const char* refusal;
         const char* corrected;
     } cases[] = {
-        {"quantity below 0", Left, "Cantidad", "-5", "Debe especificar una cantidad.", "2"},
-        {"quantity 0", Left, "Cantidad", "0", "Debe especificar una cantidad.", "2"},
+        {"quantity below 0", Left, "Cantidad", "-5", "Debe especificar una cantidad.", "1"},
+        {"quantity 0", Left, "Cantidad", "0", "Debe especificar una cantidad.", "1"},
         {"discount below 0", Left, "%D.", "-5", "Descuento no valido para esta localidad", "0"},
         {"an article that does not exist", Saved, "Artículo", "ZZZ", "Articulo no encontrado.", "0010"},
         {"a price below 0", Saved, "Precio", "-3", "Debe especificar un precio.", "118"},

@@ -363,10 +363,13 @@ TEST_P(SaleScreenTypedFigures, GrabarRefusesARowThatIsNotWhole)
             ASSERT_GE(at, 0);
             toArticle();
             if (QLatin1String(c.heading) != QLatin1String("Artículo")) {
-                // 0002 entered on the second row, Enter walking to the cell.
+                // 0002 entered on the second row, one unit, Enter walking to the cell.
                 typeAndEnter(grid, "0002");
-                for (int i = 0; i < 6 && grid->currentColumn() != at; ++i)
-                    QTest::keyClick(grid, Qt::Key_Return);
+                if (at != column("Cantidad")) {
+                    typeAndEnter(grid, "1");
+                    for (int i = 0; i < 6 && grid->currentColumn() != at; ++i)
+                        QTest::keyClick(grid, Qt::Key_Return);
+                }
             }
             ASSERT_EQ(cursor(grid), std::pair(1, at)) << shown();
             const QString proposed = grid->item(1, at) ? grid->item(1, at)->text() : QString();
