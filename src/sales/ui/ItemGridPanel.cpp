@@ -813,28 +813,18 @@ bool ItemGridPanel::rowsComplete()
     for (int row = 0; row < m_doc.lines.size(); ++row) {
         if (!LineHoldsAnything(m_doc.lines.at(row)))
             continue;
-        int stopRow = row;
         const ActionResult whole = RunAction(m_dm.prompt(), [&] {
             const SessionContext ctx = m_dm.context();
             if (rules && rules->rowComplete)
                 rules->rowComplete(ctx, m_doc, row);
             else
                 CheckLineWhole(ctx, m_doc, row, m_policy);
-            if (!rules || !rules->exitGrid)
-                return;
-            const std::optional<GridExitStop> stop = rules->exitGrid(ctx, m_doc, row);
-            if (!stop)
-                return;
-            stopRow = stop->row;
-            throw Refusal(stop->text).withFocus(stop->field ? LineFieldFocus(*stop->field) : QString());
         });
         if (whole)
             continue;
         if (alive && m_grid->isVisible()) {
-            // The leave stops may have changed the line (a price refused goes to 0).
-            showLines();
             const std::optional<int> column = FocusOfRefusal(m_layout, whole.focus).column;
-            m_grid->moveCursor(stopRow, column.value_or(m_layout.requiredColumn(LineField::Article)));
+            m_grid->moveCursor(row, column.value_or(m_layout.requiredColumn(LineField::Article)));
             returnIntoGrid();
         }
         return false;

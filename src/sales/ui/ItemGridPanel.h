@@ -89,8 +89,8 @@ public:
     // quantity.
     bool typedCellsRead();
     // Whether every row that holds anything is whole, by the row-completion rule and
-    // the grid's leave stops of the policy (CheckLineWhole, or the document's own
-    // rules). Else the first that is not is refused with the rule's message and the
+    // the grid's leave stops of zero figures (CheckLineWhole, or the document's own
+    // rowComplete). Else the first that is not is refused with the rule's message and the
     // cursor goes into the row's cell to correct: a save never takes half a line. The
     // re-issue mode takes the lines as they are.
     bool rowsComplete();

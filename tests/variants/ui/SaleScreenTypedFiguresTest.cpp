@@ -123,6 +123,8 @@ protected:
             typeAndEnter(grid, "01");
         ASSERT_EQ(grid->currentColumn(), column(QString::fromUtf8("Artículo"))) << shown();
     }
+    // The next sale starts from a customer without a pending invoice.
+    void forgetSales() { db().execute("UPDATE facturas SET clt_codigo = ? WHERE clt_codigo = ?", {"1", "3"}); }
     qint64 count(const QString& sql, const QVariantList& values = {}) { return db().scalar(sql, values).toLongLong(); }
     std::string shown() const { return prompt.shown.join(" | ").toStdString(); }
     std::pair<int, int> cursor(QTableWidget* table) const { return {table->currentRow(), table->currentColumn()}; }
@@ -322,6 +324,7 @@ TEST_P(SaleScreenTypedFigures, ACellRefusesAQuantityOfZeroOrLessAndADiscountBelo
             EXPECT_EQ(stored->money("d"), Money());
             EXPECT_EQ(stored->money("i"), Money::parse("90")) << "18 % of the 500.00 sold";
             w->close();
+            forgetSales();
         }
     }
 }
@@ -399,6 +402,7 @@ TEST_P(SaleScreenTypedFigures, GrabarRefusesARowThatIsNotWhole)
                             "OR dfa_descuento < 0"),
                       0);
             w->close();
+            forgetSales();
         }
     }
 }
@@ -443,6 +447,7 @@ TEST_P(SaleScreenTypedFigures, AQuantityThatTakesTheTotalsOutOfRangeIsRefusedAtI
         EXPECT_EQ(prompt.shown.value(prompt.shown.size() - 1), "Proceso terminado satisfactoriamente.") << shown();
         EXPECT_EQ(count("SELECT COUNT(*) FROM facturas"), before + 1);
         w->close();
+        forgetSales();
     }
 }
 
