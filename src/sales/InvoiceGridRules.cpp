@@ -235,9 +235,12 @@ bool LineHoldsAnything(const SaleLine& line)
            line.discountPercent != 0;
 }
 
-void CheckRowComplete(const SaleDocument& doc, int row, const std::function<bool(const QString&)>& articleExists)
+namespace {
+
+// The row-completion rule on a line, its price the one of `priceField`.
+void CheckLineComplete(const SaleLine& line, const std::function<bool(const QString&)>& articleExists,
+                       LineField priceField)
 {
-    const SaleLine& line = LineAt(doc, row);
     if (line.alm_codigo.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Debe especificar un almacen.!"))
             .withFocus(LineFieldFocus(LineField::Warehouse));
@@ -248,8 +251,16 @@ void CheckRowComplete(const SaleDocument& doc, int row, const std::function<bool
     if (line.quantity <= 0)
         throw Refusal(QStringLiteral("Debe especificar una cantidad.!"))
             .withFocus(LineFieldFocus(LineField::Quantity));
-    if (line.price <= 0)
-        throw Refusal(QStringLiteral("Debe especificar un precio.!")).withFocus(LineFieldFocus(LineField::Price));
+    const double price = priceField == LineField::PriceWithoutInterest ? line.priceWithoutInterest : line.price;
+    if (price <= 0)
+        throw Refusal(QStringLiteral("Debe especificar un precio.!")).withFocus(LineFieldFocus(priceField));
+}
+
+}  // namespace
+
+void CheckRowComplete(const SaleDocument& doc, int row, const std::function<bool(const QString&)>& articleExists)
+{
+    CheckLineComplete(LineAt(doc, row), articleExists, LineField::Price);
 }
 
 std::optional<NextCell> NextCellStep(const SaleDocument& doc, const ItemGridLayout& layout, int row, int column)
@@ -267,11 +278,13 @@ std::optional<NextCell> NextCellStep(const SaleDocument& doc, const ItemGridLayo
 
 void CheckLineWhole(SessionContext ctx, const SaleDocument& doc, int row, const ItemGridPolicy& policy)
 {
-    CheckRowComplete(doc, row, [ctx](const QString& code) { return ArticleRow(ctx, code).has_value(); });
+    // A grid that builds the interest into its prices takes the price typed without it;
+    // the save prices the lines with interest from it. A line complete leaves none of
+    // the grid's stops of zero figures (LineZeroFigureStop) to meet.
     const SaleLine& line = LineAt(doc, row);
+    CheckLineComplete(line, [ctx](const QString& code) { return ArticleRow(ctx, code).has_value(); },
+                      policy.interestColumns ? LineField::PriceWithoutInterest : LineField::Price);
     CheckDiscountNotNegative(line, QStringLiteral("Descuento no válido para esta localidad.!"));
-    if (const auto stop = LineZeroFigureStop(line, policy))
-        throw Refusal(stop->first).withFocus(LineFieldFocus(stop->second));
 }
 
 std::optional<std::pair<QString, LineField>> LineZeroFigureStop(const SaleLine& line, const ItemGridPolicy& policy)

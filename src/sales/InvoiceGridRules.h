@@ -122,8 +122,9 @@ std::optional<std::pair<QString, LineField>> LineZeroFigureStop(const SaleLine& 
                                                                 const ItemGridPolicy& policy = ItemGridPolicy());
 
 // A row the save takes must be whole: complete (CheckRowComplete, its article one that
-// exists), without a discount below 0, and passing the grid's leave stops
-// (LineZeroFigureStop); refuses with the cell to correct.
+// exists; with interest columns, the price typed without interest above 0), and
+// without a discount below 0; refuses with the cell to correct. A whole line meets
+// none of the grid's leave stops (LineZeroFigureStop).
 void CheckLineWhole(SessionContext ctx, const SaleDocument& doc, int row,
                     const ItemGridPolicy& policy = ItemGridPolicy());
 

@@ -493,7 +493,9 @@ TEST_P(InvoiceGridRules, ASaveTakesOnlyWholeRows)
         {"a discount below 0", [](SaleLine& l) { l.discountPercent = -5; }, false,
          "Descuento no válido para esta localidad.!", LineField::Discount},
         {"no price without interest", [](SaleLine& l) { l.priceWithoutInterest = 0; }, true,
-         "STOP!!! Hay productos productos con precio cero (0) en esta factura.", LineField::PriceWithoutInterest},
+         "Debe especificar un precio.!", LineField::PriceWithoutInterest},
+        // The save prices the lines with interest from the price typed without it.
+        {"the price with interest not yet computed", [](SaleLine& l) { l.price = 0; }, true, "", std::nullopt},
         {"a price without interest where the grid has none", [](SaleLine& l) { l.priceWithoutInterest = 0; },
          false, "", std::nullopt},
     };

@@ -358,11 +358,9 @@ TEST_P(SaleScreenTypedFigures, GrabarRefusesARowThatIsNotWhole)
             sale(w.get(), "2");
             // The interest-transparent screen's typed price is the one without interest.
             int at = column(QString::fromUtf8(c.heading));
-            QString refusal = c.refusal;
-            if (QLatin1String(c.heading) == QLatin1String("Precio") && column("Precio S.I.") >= 0) {
+            const QString refusal = c.refusal;
+            if (QLatin1String(c.heading) == QLatin1String("Precio") && column("Precio S.I.") >= 0)
                 at = column("Precio S.I.");
-                refusal = QStringLiteral("STOP!!! Hay productos productos con precio cero (0) en esta factura.");
-            }
             ASSERT_GE(at, 0);
             toArticle();
             if (QLatin1String(c.heading) != QLatin1String("Artículo")) {
@@ -411,36 +409,29 @@ TEST_P(SaleScreenTypedFigures, GrabarRefusesARowThatIsNotWhole)
 // is refused at its cell, the cursor staying; 1 is then taken and the invoice saved.
 TEST_P(SaleScreenTypedFigures, AQuantityThatTakesTheTotalsOutOfRangeIsRefusedAtItsCell)
 {
-    const QString twelveNines = QStringLiteral("999999999999");
     db().execute("UPDATE articulos_almacen SET ara_existencia = ?", {1e13});
     for (const Screen& screen : kScreens) {
         SCOPED_TRACE(screen.name);
         const qint64 before = count("SELECT COUNT(*) FROM facturas");
         auto w = open(screen);
-        sale(w.get(), twelveNines);
-        for (const char* article : {"0002", "0003"}) {
-            toArticle();
-            typeAndEnter(grid, QString::fromLatin1(article));
-            typeAndEnter(grid, twelveNines);
-            const int row = grid->currentRow();
-            for (int i = 0; i < 6 && grid->currentRow() == row; ++i)
-                QTest::keyClick(grid, Qt::Key_Return);
-        }
-        ASSERT_EQ(grid->currentRow(), 3) << shown();
+        // 1.5 billion of 0001 at 250.00 plus ITBIS, then 1.1 billion of 0004 at 395.00:
+        // each line holds, the two do not.
+        sale(w.get(), "1500000000000");
         toArticle();
         typeAndEnter(grid, "0004");
         const int quantity = column("Cantidad");
-        ASSERT_EQ(cursor(grid), std::pair(3, quantity)) << shown();
+        ASSERT_EQ(cursor(grid), std::pair(1, quantity)) << shown();
         prompt.clear();
-        typeAndEnter(grid, twelveNines);
+        typeAndEnter(grid, "1100000000000");
         EXPECT_EQ(prompt.shown, QStringList{"Monto fuera de rango."});
-        EXPECT_EQ(cursor(grid), std::pair(3, quantity));
+        EXPECT_EQ(cursor(grid), std::pair(1, quantity));
         prompt.clear();
         typeAndEnter(grid, "1");
         EXPECT_EQ(prompt.shown, QStringList()) << shown();
-        EXPECT_NE(cursor(grid), std::pair(3, quantity));
-        for (int i = 0; i < 6 && grid->currentRow() == 3; ++i)
+        EXPECT_NE(cursor(grid), std::pair(1, quantity));
+        for (int i = 0; i < 6 && grid->currentRow() == 1; ++i)
             QTest::keyClick(grid, Qt::Key_Return);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM facturas"), before) << "nothing written before the save";
         prompt.clear();
         w->findChild<QPushButton*>("btnGrabar")->click();
         QCoreApplication::processEvents();
