@@ -7,6 +7,7 @@
 #include "session/DataModule.h"
 #include "posting/WarehouseStock.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quorbit {
@@ -251,7 +252,9 @@ void CheckLineComplete(const SaleLine& line, const std::function<bool(const QStr
     if (line.quantity <= 0)
         throw Refusal(QStringLiteral("Debe especificar una cantidad.!"))
             .withFocus(LineFieldFocus(LineField::Quantity));
-    const double price = priceField == LineField::PriceWithoutInterest ? line.priceWithoutInterest : line.price;
+    // Leaving the price without interest prices the line with interest: both are needed.
+    const double price =
+        priceField == LineField::PriceWithoutInterest ? std::min(line.priceWithoutInterest, line.price) : line.price;
     if (price <= 0)
         throw Refusal(QStringLiteral("Debe especificar un precio.!")).withFocus(LineFieldFocus(priceField));
 }
@@ -278,9 +281,9 @@ std::optional<NextCell> NextCellStep(const SaleDocument& doc, const ItemGridLayo
 
 void CheckLineWhole(SessionContext ctx, const SaleDocument& doc, int row, const ItemGridPolicy& policy)
 {
-    // A grid that builds the interest into its prices takes the price typed without it;
-    // the save prices the lines with interest from it. A line complete leaves none of
-    // the grid's stops of zero figures (LineZeroFigureStop) to meet.
+    // A grid that builds the interest into its prices sends the cursor to the price
+    // typed without it, whose leave prices the line with interest. A line complete
+    // leaves none of the grid's stops of zero figures (LineZeroFigureStop) to meet.
     const SaleLine& line = LineAt(doc, row);
     CheckLineComplete(line, [ctx](const QString& code) { return ArticleRow(ctx, code).has_value(); },
                       policy.interestColumns ? LineField::PriceWithoutInterest : LineField::Price);

@@ -122,7 +122,8 @@ std::optional<std::pair<QString, LineField>> LineZeroFigureStop(const SaleLine& 
                                                                 const ItemGridPolicy& policy = ItemGridPolicy());
 
 // A row the save takes must be whole: complete (CheckRowComplete, its article one that
-// exists; with interest columns, the price typed without interest above 0), and
+// exists; with interest columns, the price without interest and the one with it
+// above 0, the cursor sent to the first), and
 // without a discount below 0; refuses with the cell to correct. A whole line meets
 // none of the grid's leave stops (LineZeroFigureStop).
 void CheckLineWhole(SessionContext ctx, const SaleDocument& doc, int row,

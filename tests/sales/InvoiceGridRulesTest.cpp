@@ -494,8 +494,9 @@ TEST_P(InvoiceGridRules, ASaveTakesOnlyWholeRows)
          "Descuento no válido para esta localidad.!", LineField::Discount},
         {"no price without interest", [](SaleLine& l) { l.priceWithoutInterest = 0; }, true,
          "Debe especificar un precio.!", LineField::PriceWithoutInterest},
-        // The save prices the lines with interest from the price typed without it.
-        {"the price with interest not yet computed", [](SaleLine& l) { l.price = 0; }, true, "", std::nullopt},
+        // Leaving the price without interest prices the line with interest.
+        {"the price with interest never computed", [](SaleLine& l) { l.price = 0; }, true,
+         "Debe especificar un precio.!", LineField::PriceWithoutInterest},
         {"a price without interest where the grid has none", [](SaleLine& l) { l.priceWithoutInterest = 0; },
          false, "", std::nullopt},
     };

@@ -383,11 +383,16 @@ TEST_P(SaleScreenTypedFigures, GrabarRefusesARowThatIsNotWhole)
             EXPECT_TRUE(grid->hasFocus());
             EXPECT_EQ(count("SELECT COUNT(*) FROM facturas"), before);
 
-            if (c.corrected)
-                setText(grid, 1, at, *c.corrected ? QString::fromLatin1(c.corrected) : proposed);
-            else
+            // The corrected figure typed and Enter through the rest of the row.
+            if (c.corrected) {
+                typeAndEnter(grid, *c.corrected ? QString::fromLatin1(c.corrected) : proposed);
+                for (int i = 0; i < 6 && grid->currentRow() == 1; ++i)
+                    QTest::keyClick(grid, Qt::Key_Return);
+                ASSERT_EQ(grid->currentRow(), 2) << shown();
+            } else {
                 for (int col = 0; col < grid->columnCount(); ++col)
                     setText(grid, 1, col, QString());
+            }
             prompt.clear();
             w->findChild<QPushButton*>("btnGrabar")->click();
             QCoreApplication::processEvents();
