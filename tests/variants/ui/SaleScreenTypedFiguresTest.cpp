@@ -411,7 +411,8 @@ TEST_P(SaleScreenTypedFigures, GrabarRefusesARowThatIsNotWhole)
 }
 
 // Lines each in range whose totals are not: the quantity that takes the totals beyond
-// is refused at its cell, the cursor staying; 1 is then taken and the invoice saved.
+// is refused at its cell, the cursor staying; 1 is then taken, and the invoice (its
+// first line brought down too) saved.
 TEST_P(SaleScreenTypedFigures, AQuantityThatTakesTheTotalsOutOfRangeIsRefusedAtItsCell)
 {
     db().execute("UPDATE articulos_almacen SET ara_existencia = ?", {1e13});
@@ -437,6 +438,12 @@ TEST_P(SaleScreenTypedFigures, AQuantityThatTakesTheTotalsOutOfRangeIsRefusedAtI
         for (int i = 0; i < 6 && grid->currentRow() == 1; ++i)
             QTest::keyClick(grid, Qt::Key_Return);
         EXPECT_EQ(count("SELECT COUNT(*) FROM facturas"), before) << "nothing written before the save";
+        // The first line brought down to 2 as well: an invoice of ordinary figures.
+        grid->setFocus();
+        grid->moveCursor(0, quantity);
+        typeAndEnter(grid, "2");
+        for (int i = 0; i < 6 && grid->currentRow() == 0; ++i)
+            QTest::keyClick(grid, Qt::Key_Return);
         prompt.clear();
         w->findChild<QPushButton*>("btnGrabar")->click();
         QCoreApplication::processEvents();
