@@ -211,6 +211,9 @@ ItemGridPolicy InterestTransparentPreInvoiceItemGridPolicy(
     rules->exitGrid = [](SessionContext ctx, SaleDocument& doc, int row) {
         return InterestTransparentPreInvoiceGridExit(ctx, doc, row);
     };
+    rules->rowComplete = [](SessionContext ctx, const SaleDocument& doc, int row) {
+        PreInvoiceRowComplete(ctx, doc, row, LineField::PriceWithoutInterest);
+    };
     rules->lineDeleted = [state](SessionContext ctx, SaleDocument& doc) {
         RecalculationResult result;
         result.totals = InterestTransparentPreInvoiceLineDeleted(ctx, doc, *state).totals;

@@ -17,6 +17,8 @@ namespace {
 
 bool IsYes(const QString& text) { return text.trimmed().toUpper() == QLatin1String("S"); }
 
+const QString kLocationDiscount = QStringLiteral("Descuento no valido para esta localidad");
+
 // The articulos column of the minimum margin of sale: the credit markup on a credit
 // term, the cash margin otherwise.
 QString MarginColumn(const SaleDocument& doc)
@@ -267,7 +269,8 @@ void PreInvoiceUnitLeave(SessionContext ctx, SaleDocument& doc, int row, const Q
 std::optional<LineField> PreInvoiceQuantityLeave(SessionContext ctx, SaleDocument& doc, PreInvoiceGridState& state,
                                                  int row)
 {
-    if (GridLine(doc, row).quantity <= 0 || !GridLine(doc, row).hasArticle())
+    CheckQuantityAboveZero(GridLine(doc, row), QStringLiteral("Debe especificar una cantidad."));
+    if (!GridLine(doc, row).hasArticle())
         return std::nullopt;
     const Row article = RequiredArticle(ctx, GridLine(doc, row));
     const double before = GridLine(doc, row).price;
@@ -322,6 +325,7 @@ void PreInvoicePriceLeave(SessionContext ctx, SaleDocument& doc, int row)
 void PreInvoiceDiscountLeave(SessionContext ctx, SaleDocument& doc, int row)
 {
     SaleLine& line = GridLine(doc, row);
+    CheckDiscountNotNegative(line, kLocationDiscount);
     if (line.discountPercent <= 0)
         return;
     if (line.maximumDiscountPercent > 0 && line.maximumDiscountPercent < line.discountPercent) {
@@ -330,8 +334,20 @@ void PreInvoiceDiscountLeave(SessionContext ctx, SaleDocument& doc, int row)
         line.discountPercent = 0;
     }
     if (line.discountPercent > LocationMaximumDiscount(ctx))
-        throw Refusal(QStringLiteral("Descuento no valido para esta localidad"))
-            .withFocus(LineFieldFocus(LineField::Discount));
+        throw Refusal(kLocationDiscount).withFocus(LineFieldFocus(LineField::Discount));
+}
+
+void PreInvoiceRowComplete(SessionContext ctx, const SaleDocument& doc, int row, LineField priceField)
+{
+    const SaleLine& line = GridLine(doc, row);
+    if (!line.hasArticle() || !ArticleRow(ctx, line.art_codigo))
+        throw Refusal(QStringLiteral("Articulo no encontrado.")).withFocus(LineFieldFocus(LineField::Article));
+    if (!(line.quantity > 0))
+        throw Refusal(QStringLiteral("Debe especificar una cantidad.")).withFocus(LineFieldFocus(LineField::Quantity));
+    const double price = priceField == LineField::PriceWithoutInterest ? line.priceWithoutInterest : line.price;
+    if (!(price > 0))
+        throw Refusal(QStringLiteral("Debe especificar un precio.")).withFocus(LineFieldFocus(priceField));
+    CheckDiscountNotNegative(line, kLocationDiscount);
 }
 
 std::optional<NextCell> PreInvoiceNextCell(SessionContext ctx, const SaleDocument& doc, const ItemGridLayout& layout,
@@ -534,6 +550,9 @@ ItemGridPolicy PreInvoiceItemGridPolicy(std::shared_ptr<PreInvoiceGridState> sta
         return PreInvoiceNextCell(ctx, doc, layout, row, column);
     };
     rules->exitGrid = [](SessionContext ctx, SaleDocument& doc, int row) { return PreInvoiceGridExit(ctx, doc, row); };
+    rules->rowComplete = [](SessionContext ctx, const SaleDocument& doc, int row) {
+        PreInvoiceRowComplete(ctx, doc, row);
+    };
     rules->recalculate = [state](SessionContext ctx, SaleDocument& doc, bool) {
         RecalculationResult result;
         result.totals = recalcular(ctx, doc, *state, false).totals;

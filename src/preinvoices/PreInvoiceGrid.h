@@ -81,7 +81,8 @@ std::optional<Row> PreInvoiceArticleLeave(SessionContext ctx, SaleDocument& doc,
 // to the quantity. An article priced by unit takes its price in the unit.
 void PreInvoiceUnitLeave(SessionContext ctx, SaleDocument& doc, int row, const QString& unitBeforeEdit);
 
-// Leaving the quantity cell with a quantity: the list price of an article whose price
+// Leaving the quantity cell: a line with an article needs a quantity above 0
+// ("Debe especificar una cantidad.", the cursor staying). With a quantity: the list price of an article whose price
 // may not be changed, the offer for the quantity, the unit's factor (a missing
 // conversion is shown, the unit emptied and the unit field returned: the cursor goes
 // there), a related party's price at cost + 1, the cost and quantity in base units,
@@ -96,9 +97,18 @@ std::optional<LineField> PreInvoiceQuantityLeave(SessionContext ctx, SaleDocumen
 // to the list price. Then the net price and the price as entered.
 void PreInvoicePriceLeave(SessionContext ctx, SaleDocument& doc, int row);
 
-// Leaving the discount cell: a discount above the article's maximum is shown and set
-// to 0; one above the location's maximum is refused.
+// Leaving the discount cell: a discount below 0 is refused ("Descuento no valido para
+// esta localidad"); one above the article's maximum is shown and set to 0; one above
+// the location's maximum is refused.
 void PreInvoiceDiscountLeave(SessionContext ctx, SaleDocument& doc, int row);
+
+// The save's check of a row that holds anything: an article that exists ("Articulo no
+// encontrado."), a quantity ("Debe especificar una cantidad.") and a price
+// ("Debe especificar un precio.") above 0, and no discount below 0; each refused with
+// the cell to correct. `priceField` is the price the clerk types (the price without
+// interest on a grid that builds the interest into its prices).
+void PreInvoiceRowComplete(SessionContext ctx, const SaleDocument& doc, int row,
+                           LineField priceField = LineField::Price);
 
 // Where Enter, Up and Down take the cursor (NextCellStep's contract): the article and
 // unit cells to the quantity, the cells before the discount one to the right, from

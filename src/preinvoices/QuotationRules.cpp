@@ -164,11 +164,49 @@ void QuotationAmountLeave(SessionContext ctx, const QuotationSettings& settings,
         taxedSale ? subtotal.times(settings.companyTaxRate / 100, Rounding::RoundTo2Decimals()).toDouble() : 0;
 }
 
+void CheckQuotationQuantity(const QuotationLine& line)
+{
+    if (line.hasArticle() && !(line.quantity > 0))
+        throw Refusal(QStringLiteral("No ha especificado ninguna Cantidad."))
+            .withFocus(LineFieldFocus(LineField::Quantity));
+}
+
+void CheckQuotationDiscountPercent(double percent)
+{
+    if (percent < 0)
+        throw Refusal(QString::fromUtf8("Porcentaje de descuento no válido."))
+            .withFocus(QStringLiteral("editcot_porciento_descuento"));
+}
+
+bool QuotationRowHoldsAnything(const QuotationLine& line)
+{
+    return line.hasArticle() || line.quantity != 0 || line.price != 0;
+}
+
+void CheckQuotationRowComplete(SessionContext ctx, const Quotation& quotation, int row)
+{
+    const QuotationLine& line = quotation.lines.at(row);
+    if (!line.hasArticle() || !ArticleRow(ctx, line.art_codigo.trimmed()))
+        throw Refusal(QStringLiteral("Articulo no encontrado.")).withFocus(LineFieldFocus(LineField::Article));
+    CheckQuotationQuantity(line);
+    if (!(line.price > 0))
+        throw Refusal(QString::fromUtf8("No ha especificado ningún precio.")).withFocus(LineFieldFocus(LineField::Price));
+}
+
 void RecalculateQuotation(SessionContext ctx, const QuotationSettings& settings, Quotation& quotation)
 {
     for (int row = 0; row < quotation.lines.size(); ++row)
         if (quotation.lines.at(row).hasArticle())
             QuotationAmountLeave(ctx, settings, quotation, row);
+}
+
+void CheckQuotationFiguresInRange(const Quotation& quotation)
+{
+    try {
+        static_cast<void>(QuotationTotalsOf(quotation));
+    } catch (const UserError& e) {
+        throw Refusal(e.text());
+    }
 }
 
 QuotationLineAmounts QuotationLineAmountsOf(const QuotationLine& line)

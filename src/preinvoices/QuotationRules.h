@@ -52,9 +52,31 @@ void QuotationArticleLeave(SessionContext ctx, const QuotationSettings& settings
 // difference, to the cent once.
 void QuotationAmountLeave(SessionContext ctx, const QuotationSettings& settings, Quotation& quotation, int row);
 
+// Leaving the quantity cell of a row with an article: a quantity of 0 or less is
+// refused ("No ha especificado ninguna Cantidad."), the cursor staying in the cell.
+void CheckQuotationQuantity(const QuotationLine& line);
+
+// The quotation's discount percent: one below 0 is refused ("Porcentaje de descuento
+// no válido.", the cursor in its box).
+void CheckQuotationDiscountPercent(double percent);
+
+// Whether a row holds anything: an article, a quantity or a price.
+bool QuotationRowHoldsAnything(const QuotationLine& line);
+
+// The row-completion rule a save runs on every row that holds anything: an article
+// that exists ("Articulo no encontrado."), a quantity above 0 ("No ha especificado
+// ninguna Cantidad.") and a price above 0 ("No ha especificado ningún precio."), each
+// refused with the focus of the cell to correct (LineFieldFocus).
+void CheckQuotationRowComplete(SessionContext ctx, const Quotation& quotation, int row);
+
 // Every row with an article recalculated as QuotationAmountLeave does (after the
 // discount percent changed, and before a save).
 void RecalculateQuotation(SessionContext ctx, const QuotationSettings& settings, Quotation& quotation);
+
+// Refuses ("Monto fuera de rango.") rows whose figures take the quotation's totals
+// beyond what an amount holds, each row in range or not: the cell being left keeps
+// the cursor, where the figure is corrected.
+void CheckQuotationFiguresInRange(const Quotation& quotation);
 
 // A row's amounts as it is stored: its gross, discount and ITBIS to the cent, the
 // subtotal the gross less the discount and the net the subtotal plus the ITBIS.

@@ -236,6 +236,10 @@ void CheckQuotationBeforeSave(SessionContext ctx, const Quotation& q)
         throw Refusal(QStringLiteral("Debe especificar una moneda.")).withFocus(QStringLiteral("editmon_codigo"));
     if (!(q.exchangeRate > 0))
         throw Refusal(QStringLiteral("Debe especificar una tasa.")).withFocus(QStringLiteral("editmon_codigo"));
+    CheckQuotationDiscountPercent(q.discountPercent);
+    for (int row = 0; row < q.lines.size(); ++row)
+        if (QuotationRowHoldsAnything(q.lines.at(row)))
+            CheckQuotationRowComplete(ctx, q, row);
     // Rows without a gross are not stored; a row that holds an article must have one,
     // or the quotation would be stored without a line the grid shows.
     for (const QuotationLine& line : q.lines) {

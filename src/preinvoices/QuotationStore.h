@@ -44,8 +44,9 @@ LoadedQuotation QuotationOfRecord(SessionContext ctx, const QuotationRecord& rec
 
 // The checks before a save, in the screen's order, each a Refusal whose focus is the
 // box to fill: seller, payment term, document type (a quotation type), date,
-// currency and a rate above 0, then every row that holds an article must have a
-// gross above 0 (the invoice grid's messages for a line of quantity 0, or of price 0
+// currency and a rate above 0, a discount percent not below 0, every row that holds
+// anything whole (CheckQuotationRowComplete, the focus that of the cell to correct),
+// then every row that holds an article must have a gross above 0 (the invoice grid's messages for a line of quantity 0, or of price 0
 // when it has a quantity). The customer is not required.
 void CheckQuotationBeforeSave(SessionContext ctx, const Quotation& quotation);
 

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "platform/TypedNumber.h"
 #include "posting/ReceivablePosting.h"
 #include "receivables/CustomerStoreRules.h"
 #include "schema/BaseSchema.h"
@@ -280,6 +281,12 @@ void CheckCustomerBeforeStore(SessionContext ctx, Row& row, bool inserting)
     for (const Required& r : required)
         if (row.text(QLatin1String(r.column)).isEmpty())
             throw Refusal(QString::fromUtf8(r.message)).withFocus(QLatin1String(r.focus));
+    // The sales propose the customer's discount into each line: one below 0 would
+    // raise the price. A text that is no number is the box's own reader's to refuse.
+    const std::optional<QString> discount =
+        PlainTypedNumber(row.value(QStringLiteral("clt_descuento")).toString().trimmed());
+    if (discount && discount->toDouble() < 0)
+        throw Refusal(QString::fromUtf8("Porcentaje de descuento no válido.")).withFocus(QStringLiteral("DBEdit36"));
     row.insert(QStringLiteral("clt_estado"), CustomerStateForStatus(ctx, row.text(QStringLiteral("stc_codigo"))));
     if (!inserting)
         return;

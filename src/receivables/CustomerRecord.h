@@ -68,7 +68,8 @@ QString CustomerWithRnc(SessionContext ctx, const QString& typed, const QString&
 QString CustomerWithCedula(SessionContext ctx, const QString& typed, const QString& code);
 
 // The checks before a customer is stored, in order; each refuses with a Refusal
-// focused on its field. Sets clt_estado from the status. Writes nothing.
+// focused on its field (a discount percent below 0 among them). Sets clt_estado
+// from the status. Writes nothing.
 void CheckCustomerBeforeStore(SessionContext ctx, Row& row, bool inserting);
 
 // Stores the customer inside the open transaction: a new one takes its code (mode

@@ -32,21 +32,30 @@ double NetPrice(const SaleDocument& doc, const SaleLine& line, const ItemGridPol
     return doc.checksApply() ? SixDecimals(net) : net;
 }
 
+namespace {
+
+// The discount percentage a line's amounts take: its own above 0, none otherwise. The
+// stored discount, the ITBIS base and the totals all read it from here, so that a
+// percentage below 0 never charges tax on more than the sale.
+double TakenDiscountPercent(double discountPercent) { return discountPercent > 0 ? discountPercent : 0; }
+
+}  // namespace
+
 LineGrossAndDiscount LineGrossAndDiscountOf(double quantity, double netPrice, double discountPercent)
 {
     const Money product = Money::fromProduct(quantity, netPrice, Rounding::TiesToEven());
     LineGrossAndDiscount amounts;
     amounts.gross = product.roundTo2Decimals();
-    if (discountPercent > 0)
-        amounts.discount = product.times(discountPercent / 100, Rounding::TiesToEven()).roundTo2Decimals();
+    if (const double percent = TakenDiscountPercent(discountPercent); percent > 0)
+        amounts.discount = product.times(percent / 100, Rounding::TiesToEven()).roundTo2Decimals();
     return amounts;
 }
 
 void ComputeLineAmounts(const SaleDocument& doc, SaleLine& line, const ItemGridPolicy& policy)
 {
     const Money product = Money::fromProduct(line.quantity, line.netPrice, Rounding::TiesToEven());
-    const Money discount =
-        line.discountPercent > 0 ? product.times(line.discountPercent / 100, Rounding::TiesToEven()) : Money();
+    const double percent = TakenDiscountPercent(line.discountPercent);
+    const Money discount = percent > 0 ? product.times(percent / 100, Rounding::TiesToEven()) : Money();
     // The ITBIS on the base before it is taken to cents, rounded once.
     const Money base = product - discount;
     line.itbis = LineIsTaxable(doc, line)
@@ -67,6 +76,28 @@ void CheckLineFiguresInRange(const SaleDocument& doc, const SaleLine& line, cons
             RecalculateLineAmounts(doc, computed, policy);
         }
         Money::fromProduct(line.quantity, line.unitCost, Rounding::TiesToEven());
+        // The document's totals, in both forms, each line at the largest of its prices:
+        // a line in range may still take the totals beyond what they can hold.
+        InvoiceTotals entry;
+        Money recalculatedItbis;
+        for (const SaleLine& each : doc.lines) {
+            SaleLine computed = each;
+            for (const double price : {each.price, each.priceWithoutInterest, each.enteredPrice})
+                if (std::fabs(price) > std::fabs(computed.netPrice))
+                    computed.netPrice = price;
+            ComputeLineAmounts(doc, computed, policy);
+            const LineGrossAndDiscount amounts =
+                LineGrossAndDiscountOf(computed.quantity, computed.netPrice, computed.discountPercent);
+            entry.gross += amounts.gross;
+            entry.discount += amounts.discount;
+            entry.itbis += computed.itbis;
+            entry.cost += Money::fromProduct(computed.quantity, computed.unitCost, Rounding::TiesToEven());
+            RecalculateLineAmounts(doc, computed, policy);
+            recalculatedItbis += computed.itbis;
+        }
+        entry.subtotal = entry.gross - entry.discount;
+        entry.net = entry.subtotal + entry.itbis;
+        entry.net = entry.subtotal + recalculatedItbis;
     } catch (const UserError& e) {
         throw Refusal(e.text()).withFocus(focus);
     }
@@ -91,7 +122,7 @@ InvoiceTotals EntryTotals(const SaleDocument& doc)
 void RecalculateLineAmounts(const SaleDocument& doc, SaleLine& line, const ItemGridPolicy& policy)
 {
     const double gross = line.quantity * line.netPrice;
-    const double base = gross - line.discountPercent / 100 * gross;
+    const double base = gross - TakenDiscountPercent(line.discountPercent) / 100 * gross;
     line.itbis = LineIsTaxable(doc, line)
                      ? Money::fromDouble(base * LineTaxPercent(doc, line, policy) / 100, Rounding::RoundTo2Decimals())
                      : Money();

@@ -61,7 +61,9 @@ void ComputeLineAmounts(const SaleDocument& doc, SaleLine& line, const ItemGridP
 // recalculation's forms, and quantity x cost. A number that reads in range alone may
 // still give a line beyond it (a quantity of thirteen nines at a price of 100): such a
 // line is refused with "Monto fuera de rango.", the refusal's focus `focus` (the cell
-// being left), before anything computes it and fails.
+// being left), before anything computes it and fails. The same for the document's
+// totals (gross, discount, ITBIS, net and cost of every line of `doc`, the line among
+// them, each at the largest of its prices): lines each in range may add up beyond it.
 void CheckLineFiguresInRange(const SaleDocument& doc, const SaleLine& line, const QString& focus,
                              const ItemGridPolicy& policy = ItemGridPolicy());
 

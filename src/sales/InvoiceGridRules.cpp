@@ -7,6 +7,7 @@
 #include "session/DataModule.h"
 #include "posting/WarehouseStock.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quorbit {
@@ -210,6 +211,8 @@ std::optional<LineField> CheckQuantityCellLeave(SessionContext ctx, SaleDocument
                                                 const ItemGridPolicy& policy)
 {
     SaleLine& line = LineAt(doc, row);
+    if (doc.checksApply())
+        CheckQuantityAboveZero(line, QStringLiteral("Debe especificar una cantidad.!"));
     if (line.quantity <= 0 || !line.hasArticle())
         return std::nullopt;
     const auto article = ArticleRow(ctx, line.art_codigo);
@@ -221,19 +224,46 @@ std::optional<LineField> CheckQuantityCellLeave(SessionContext ctx, SaleDocument
     return std::nullopt;
 }
 
-void CheckRowComplete(const SaleDocument& doc, int row)
+void CheckQuantityAboveZero(const SaleLine& line, const QString& text)
 {
-    const SaleLine& line = LineAt(doc, row);
+    if (line.hasArticle() && !(line.quantity > 0))
+        throw Refusal(text).withFocus(LineFieldFocus(LineField::Quantity));
+}
+
+bool LineHoldsAnything(const SaleLine& line)
+{
+    return line.hasArticle() || line.quantity != 0 || line.price != 0 || line.priceWithoutInterest != 0 ||
+           line.discountPercent != 0;
+}
+
+namespace {
+
+// The row-completion rule on a line, its price the one of `priceField`.
+void CheckLineComplete(const SaleLine& line, const std::function<bool(const QString&)>& articleExists,
+                       LineField priceField)
+{
     if (line.alm_codigo.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Debe especificar un almacen.!"))
             .withFocus(LineFieldFocus(LineField::Warehouse));
     if (!line.hasArticle())
         throw Refusal(QStringLiteral("Debe especificar un artículo.!")).withFocus(LineFieldFocus(LineField::Article));
+    if (articleExists && !articleExists(line.art_codigo.trimmed()))
+        throw Refusal(QStringLiteral("Artículo no encontrado.!")).withFocus(LineFieldFocus(LineField::Article));
     if (line.quantity <= 0)
         throw Refusal(QStringLiteral("Debe especificar una cantidad.!"))
             .withFocus(LineFieldFocus(LineField::Quantity));
-    if (line.price <= 0)
-        throw Refusal(QStringLiteral("Debe especificar un precio.!")).withFocus(LineFieldFocus(LineField::Price));
+    // Leaving the price without interest prices the line with interest: both are needed.
+    const double price =
+        priceField == LineField::PriceWithoutInterest ? std::min(line.priceWithoutInterest, line.price) : line.price;
+    if (price <= 0)
+        throw Refusal(QStringLiteral("Debe especificar un precio.!")).withFocus(LineFieldFocus(priceField));
+}
+
+}  // namespace
+
+void CheckRowComplete(const SaleDocument& doc, int row, const std::function<bool(const QString&)>& articleExists)
+{
+    CheckLineComplete(LineAt(doc, row), articleExists, LineField::Price);
 }
 
 std::optional<NextCell> NextCellStep(const SaleDocument& doc, const ItemGridLayout& layout, int row, int column)
@@ -249,6 +279,32 @@ std::optional<NextCell> NextCellStep(const SaleDocument& doc, const ItemGridLayo
     return NextCell{row + 1, article, false};
 }
 
+void CheckLineWhole(SessionContext ctx, const SaleDocument& doc, int row, const ItemGridPolicy& policy)
+{
+    // A grid that builds the interest into its prices sends the cursor to the price
+    // typed without it, whose leave prices the line with interest. A line complete
+    // leaves none of the grid's stops of zero figures (LineZeroFigureStop) to meet.
+    const SaleLine& line = LineAt(doc, row);
+    CheckLineComplete(line, [ctx](const QString& code) { return ArticleRow(ctx, code).has_value(); },
+                      policy.interestColumns ? LineField::PriceWithoutInterest : LineField::Price);
+    CheckDiscountNotNegative(line, QStringLiteral("Descuento no válido para esta localidad.!"));
+}
+
+std::optional<std::pair<QString, LineField>> LineZeroFigureStop(const SaleLine& line, const ItemGridPolicy& policy)
+{
+    if (!line.hasArticle())
+        return std::nullopt;
+    const QString zeroPrice = QStringLiteral("STOP!!! Hay productos productos con precio cero (0) en esta factura.");
+    if (line.price <= 0)
+        return std::pair(zeroPrice, LineField::Price);
+    if (policy.interestColumns && line.priceWithoutInterest <= 0)
+        return std::pair(zeroPrice, LineField::PriceWithoutInterest);
+    if (line.quantity <= 0)
+        return std::pair(QStringLiteral("STOP!!! Hay productos productos con cantidad cero (0) en esta factura."),
+                         LineField::Quantity);
+    return std::nullopt;
+}
+
 std::optional<QString> GridExitRefusal(const SaleDocument& doc, int row, const QString& handoffArticle,
                                        const ItemGridPolicy& policy)
 {
@@ -256,12 +312,8 @@ std::optional<QString> GridExitRefusal(const SaleDocument& doc, int row, const Q
         return std::nullopt;
     const SaleLine& line = doc.lines.at(row);
     const QString pressEnter = QStringLiteral("STOP!!! Presione ENTER para continuar.");
-    if (line.hasArticle()) {
-        if (line.price <= 0 || (policy.interestColumns && line.priceWithoutInterest <= 0))
-            return QStringLiteral("STOP!!! Hay productos productos con precio cero (0) en esta factura.");
-        if (line.quantity <= 0)
-            return QStringLiteral("STOP!!! Hay productos productos con cantidad cero (0) en esta factura.");
-    }
+    if (const auto stop = LineZeroFigureStop(line, policy))
+        return stop->first;
     if (line.art_codigo.trimmed() != handoffArticle.trimmed())
         return pressEnter;
     // Enter on the last line's discount appends an empty row: a grid without one has

@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace quorbit {
 
@@ -91,7 +92,8 @@ std::optional<Row> CheckArticleLeave(SessionContext ctx, SaleDocument& doc, int 
 // price in that unit (PriceOnUnitLeave).
 void CheckUnitLeave(SessionContext ctx, SaleDocument& doc, int row, const QString& unitWhenEntered);
 
-// Leaving the quantity cell with a quantity: the price and offer for the new
+// Leaving the quantity cell: a line with an article needs a quantity above 0
+// (CheckQuantityAboveZero; not in the re-issue mode). With a quantity: the price and offer for the new
 // quantity (PriceOnQuantityLeave), then the warehouse, unit factor, cost and stock
 // (CheckQuantityLeave). Returns the unit field when the unit's conversion is missing
 // (the unit was emptied and the message shown): the cursor goes there.
@@ -99,9 +101,33 @@ std::optional<LineField> CheckQuantityCellLeave(SessionContext ctx, SaleDocument
                                                 const AssemblyStockCheck& checkAssemblyStock,
                                                 const ItemGridPolicy& policy = ItemGridPolicy());
 
-// Enter on the discount cell: the line needs a warehouse, an article, a quantity and
-// a price; refuses with the cell to fill.
-void CheckRowComplete(const SaleDocument& doc, int row);
+// A line with an article needs a quantity above 0: else `text` is refused, the cursor
+// in the quantity cell (a sale never takes stock back in).
+void CheckQuantityAboveZero(const SaleLine& line, const QString& text);
+
+// Enter on the discount cell: the line needs a warehouse, an article (one that exists,
+// when `articleExists` is given: "Artículo no encontrado.!"), a quantity and a price
+// above 0; refuses with the cell to fill.
+void CheckRowComplete(const SaleDocument& doc, int row,
+                      const std::function<bool(const QString& article)>& articleExists = {});
+
+// Whether a row holds anything beyond the warehouse the article cell proposes: an
+// article, a quantity, a price or a discount. A save takes only such rows, each whole.
+bool LineHoldsAnything(const SaleLine& line);
+
+// Why a line with an article may not leave the grid as it stands: a price (or, with
+// interest columns, a price without interest) or a quantity not above 0; the grid's
+// stop text and the cell to correct.
+std::optional<std::pair<QString, LineField>> LineZeroFigureStop(const SaleLine& line,
+                                                                const ItemGridPolicy& policy = ItemGridPolicy());
+
+// A row the save takes must be whole: complete (CheckRowComplete, its article one that
+// exists; with interest columns, the price without interest and the one with it
+// above 0, the cursor sent to the first), and
+// without a discount below 0; refuses with the cell to correct. A whole line meets
+// none of the grid's leave stops (LineZeroFigureStop).
+void CheckLineWhole(SessionContext ctx, const SaleDocument& doc, int row,
+                    const ItemGridPolicy& policy = ItemGridPolicy());
 
 // Where Enter (and the Up and Down arrows) take the cursor from a cell of the layout:
 // the article and unit cells go to the quantity, other cells before the discount one

@@ -333,10 +333,17 @@ double LocationMaximumDiscount(SessionContext ctx)
     return location ? location->number("loc_descuento_ventas") : 0;
 }
 
+void CheckDiscountNotNegative(const SaleLine& line, const QString& text)
+{
+    if (line.discountPercent < 0)
+        throw Refusal(text).withFocus(LineFieldFocus(LineField::Discount));
+}
+
 void CheckDiscountLeave(SessionContext ctx, SaleDocument& doc, int row, const ItemGridPolicy& policy)
 {
     SaleLine& line = LineAt(doc, row);
     if (doc.checksApply()) {
+        CheckDiscountNotNegative(line, QStringLiteral("Descuento no válido para esta localidad.!"));
         if (line.discountPercent > 0) {
             if (line.discountPercent > LocationMaximumDiscount(ctx))
                 throw Refusal(QStringLiteral("Descuento no válido para esta localidad.!"));

@@ -116,9 +116,13 @@ void PriceOnQuantityLeave(SessionContext ctx, SaleDocument& doc, int row, const 
 // computes without checks or questions.
 void CheckPriceLeave(SessionContext ctx, SaleDocument& doc, int row, const ItemGridPolicy& policy = ItemGridPolicy());
 
-// Leaving the discount cell: the discount must not exceed the location's and (when
-// the policy limits it by the user too), unless a question is answered Yes, the
-// user's maximum; then the line's amounts. The caller computes the totals
+// A discount percentage below 0 is refused with `text`, the cursor in the discount
+// cell: a line's discount never raises its price (nor the base of its ITBIS).
+void CheckDiscountNotNegative(const SaleLine& line, const QString& text);
+
+// Leaving the discount cell: the discount must not be below 0 nor exceed the
+// location's and (when the policy limits it by the user too), unless a question is
+// answered Yes, the user's maximum; then the line's amounts. The caller computes the totals
 // (EntryTotals) and the location-maximum warning.
 void CheckDiscountLeave(SessionContext ctx, SaleDocument& doc, int row, const ItemGridPolicy& policy = ItemGridPolicy());
 

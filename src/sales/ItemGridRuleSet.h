@@ -82,6 +82,10 @@ struct ItemGridRuleSet {
     std::function<void(SessionContext ctx, SaleDocument& doc)> enterGrid;
     // The cursor leaving the grid from `row`: nothing when it may go.
     std::function<std::optional<GridExitStop>(SessionContext ctx, SaleDocument& doc, int row)> exitGrid;
+    // The save's check that a row holding anything is whole, by the document's own row
+    // rules (its quantities and prices above 0 included): refuses with the cell to
+    // correct. Nothing: the invoice's (CheckLineWhole).
+    std::function<void(SessionContext ctx, const SaleDocument& doc, int row)> rowComplete;
     // Every line and the totals recomputed, the stock checked when asked; the
     // messages of the result are shown.
     std::function<RecalculationResult(SessionContext ctx, SaleDocument& doc, bool checkStock)> recalculate;

@@ -269,7 +269,8 @@ std::optional<LineField> InterestTransparentQuantityLeave(SessionContext ctx, Sa
                                                           const ItemGridPolicy& policy)
 {
     SaleLine& line = GridLine(doc, row);
-    if (!(line.quantity > 0) || !line.hasArticle())
+    CheckQuantityAboveZero(line, QStringLiteral("Debe especificar una cantidad.!"));
+    if (!line.hasArticle())
         return std::nullopt;
     if (line.alm_codigo.trimmed().isEmpty())
         line.alm_codigo = ctx.session.DefaultWarehouse;
@@ -385,6 +386,7 @@ void InterestTransparentPriceWithInterestLeave(SessionContext ctx, SaleDocument&
 InvoiceTotals InterestTransparentDiscountLeave(SessionContext ctx, SaleDocument& doc, int row)
 {
     SaleLine& line = GridLine(doc, row);
+    CheckDiscountNotNegative(line, QStringLiteral("Descuento no válido para esta localidad.!"));
     if (line.discountPercent > 0) {
         if (line.discountPercent > LocationMaximumDiscount(ctx))
             throw Refusal(QStringLiteral("Descuento no válido para esta localidad.!"))

@@ -100,7 +100,8 @@ std::optional<Row> InterestTransparentArticleLeave(SessionContext ctx, SaleDocum
 // the cell was entered with.
 void InterestTransparentUnitLeave(SessionContext ctx, SaleDocument& doc, int row, const QString& unitBeforeEdit);
 
-// Leaving the quantity cell with a quantity: the offer for the quantity gives the
+// Leaving the quantity cell: a line with an article needs a quantity above 0
+// ("Debe especificar una cantidad.!", the cursor staying). Then the offer for the quantity gives the
 // minimum margin; a unit without conversion is shown, emptied and the cursor goes to
 // it (the step stops there); otherwise the invoice's quantity rule (warehouse, cost
 // and quantity in base units, stock, assembled articles).
@@ -134,7 +135,8 @@ void InterestTransparentPriceWithInterestLeave(SessionContext ctx, SaleDocument&
 double InterestTransparentMinimumPrice(const SaleDocument& doc, const InterestTransparentGridState& state,
                                        double unitCost, const Row& article);
 
-// Leaving the discount cell: the location's maximum refuses; a discount above the
+// Leaving the discount cell: a discount below 0 and one above the location's maximum
+// refuse ("Descuento no válido para esta localidad.!"); a discount above the
 // offer's and the user's maximum asks (a No empties it and refuses with the cursor on
 // the price). Then the line's ITBIS and total, and the totals of every row but the
 // last with the location's maximum-sale warning.

@@ -391,16 +391,38 @@ TEST_P(QuotationTest, TheChecksBeforeASaveWriteNothing)
         {"no date", [](Quotation& q) { q.cot_fecha = QDate(); }, "Debe especificar una fecha.", "editcot_fecha"},
         {"no currency", [](Quotation& q) { q.mon_codigo.clear(); }, "Debe especificar una moneda.", "editmon_codigo"},
         {"no rate", [](Quotation& q) { q.exchangeRate = 0; }, "Debe especificar una tasa.", "editmon_codigo"},
-        // A row that holds an article is stored or refused, never dropped.
+        {"a discount percent below 0", [](Quotation& q) { q.discountPercent = -5; },
+         "Porcentaje de descuento no válido.", "editcot_porciento_descuento"},
+        // A row that holds anything is whole or refused, never dropped, the cursor sent
+        // to the cell to correct.
         {"an article left at quantity 0",
          [this](Quotation& q) {
              q.lines << QuotationLine();
              typeLine(q, "0002", 0);
          },
-         "STOP!!! Hay productos productos con cantidad cero (0) en esta factura.", "sgDetalle"},
+         "No ha especificado ninguna Cantidad.", "dfa_cantidad"},
         {"an article at price 0",
          [this](Quotation& q) { typeLine(q, "0002", 2, 0); },
-         "STOP!!! Hay productos productos con precio cero (0) en esta factura.", "sgDetalle"},
+         "No ha especificado ningún precio.", "dfa_precio"},
+        // Below 0 both, the row's gross is above 0.
+        {"a quantity and a price below 0", [this](Quotation& q) { typeLine(q, "0002", -5, -3); },
+         "No ha especificado ninguna Cantidad.", "dfa_cantidad"},
+        {"an article that does not exist", [](Quotation& q) {
+             QuotationLine line;
+             line.art_codigo = "ZZZ";
+             line.quantity = 1;
+             line.price = line.priceWithoutItbis = 10;
+             line.gross = 10;
+             q.lines << line;
+         },
+         "Articulo no encontrado.", "art_codigo"},
+        {"a price without an article", [](Quotation& q) {
+             QuotationLine line;
+             line.quantity = 1;
+             line.price = 10;
+             q.lines << line;
+         },
+         "Articulo no encontrado.", "art_codigo"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -206,6 +206,9 @@ TEST_P(CustomerRecordTest, ChecksBeforeStore)
         {"no seller", {{"clt_telefono", "809"}, {"ven_codigo", ""}}, "Debe especificar un vendedor.", "DBEdit17"},
         {"no status", {{"clt_telefono", "809"}, {"stc_codigo", ""}}, "Debe especificar un Status.", "DBEdit35"},
         {"unknown status", {{"clt_telefono", "809"}, {"stc_codigo", "ZZ"}}, "Status de Cliente no encontrado. favor verifique.", "DBEdit35"},
+        {"a discount below 0", {{"clt_telefono", "809"}, {"clt_descuento", -5}},
+         QString::fromUtf8("Porcentaje de descuento no válido."), "DBEdit36"},
+        {"a discount above 0", {{"clt_telefono", "809"}, {"clt_descuento", 5}}, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -72,6 +72,8 @@ TEST(InvoiceLineAmounts, NetPriceItbisAndTotal)
         {"net price rule", false, "01", true, false, InvoiceMode::Standard, 3, 33.333333, 10, 33.333333, "0.00",
          "90.00"},
         {"discount before ITBIS", false, "01", true, true, InvoiceMode::Standard, 4, 25, 10, 25, "16.20", "106.20"},
+        // A percentage below 0 takes nothing off and adds nothing to the ITBIS's base.
+        {"discount below 0", false, "01", true, true, InvoiceMode::Standard, 2, 250, -5, 250, "90.00", "590.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,6 +91,47 @@ TEST(InvoiceLineAmounts, NetPriceItbisAndTotal)
         RecalculateLineAmounts(doc, line);
         EXPECT_EQ(line.itbis, Amount(c.itbis)) << "recalculated";
         EXPECT_EQ(line.total, Amount(c.total)) << "recalculated";
+    }
+}
+
+// Lines each in range may add up to totals beyond what an amount holds: the line
+// that takes them there is refused with the focus of the cell being left; the same
+// line with a smaller figure is taken.
+TEST(InvoiceLineAmounts, FiguresThatTakeTheTotalsOutOfRange)
+{
+    const double twelveNines = 999999999999;
+    struct Case {
+        const char* name;
+        int linesBefore;  // of twelve nines
+        double quantity;  // of the line typed last
+        double price;     // of every line
+        bool taxable;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"three lines, a fourth of twelve nines", 3, twelveNines, 250, false, "Monto fuera de rango."},
+        {"three lines, a fourth of 1", 3, 1, 250, false, ""},
+        {"two lines and a third of twelve nines", 2, twelveNines, 280, false, ""},
+        {"taxed: the ITBIS takes the net beyond", 2, twelveNines, 280, true, "Monto fuera de rango."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaleDocument doc = FiscalInvoice();
+        for (int i = 0; i < c.linesBefore; ++i)
+            doc.lines << Line(twelveNines, c.price, 0, c.taxable);
+        doc.lines << Line(c.quantity, c.price, 0, c.taxable);
+        for (SaleLine& line : doc.lines)
+            line.netPrice = line.price;
+        QString refusal;
+        QString focus;
+        try {
+            CheckLineFiguresInRange(doc, doc.lines.last(), "quantity");
+        } catch (const Refusal& r) {
+            refusal = r.text();
+            focus = r.focus();
+        }
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(focus, c.refusal.isEmpty() ? QString() : QString("quantity"));
     }
 }
 

@@ -420,6 +420,106 @@ TEST_P(InvoiceGridRules, LeavingTheQuantityCell)
     EXPECT_EQ(line().alm_codigo, "") << "a line without article is left alone";
 }
 
+// A quantity of 0 or less on a line with an article is refused at its own cell, the
+// cursor staying there; a row without an article and the re-issue mode go on.
+TEST_P(InvoiceGridRules, AQuantityOfZeroOrLessIsRefusedAtItsCell)
+{
+    struct Case {
+        const char* name;
+        const char* article;
+        double quantity;
+        InvoiceMode mode;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"below 0", "A1", -5, InvoiceMode::Standard, "Debe especificar una cantidad.!"},
+        {"0", "A1", 0, InvoiceMode::Standard, "Debe especificar una cantidad.!"},
+        {"-0", "A1", -0.0, InvoiceMode::Standard, "Debe especificar una cantidad.!"},
+        {"above 0", "A1", 2, InvoiceMode::Standard, ""},
+        {"no article", "", -5, InvoiceMode::Standard, ""},
+        {"re-issue", "A1", -5, InvoiceMode::Reissue, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.mode = c.mode;
+        line() = SaleLine();
+        line().alm_codigo = "01";
+        line().art_codigo = c.article;
+        line().quantity = c.quantity;
+        std::optional<LineField> cursor;
+        const QString refusal = refusalOf([&] {
+            try {
+                CheckQuantityCellLeave(ctx(), doc, 0, nullptr);
+            } catch (const Refusal& r) {
+                cursor = LineFieldOfFocus(r.focus());
+                throw;
+            }
+        });
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(cursor, c.refusal.isEmpty() ? std::nullopt : std::optional(LineField::Quantity));
+    }
+}
+
+// What a save asks of each row that holds anything: the row-completion rule with an
+// article that exists, no discount below 0, and the grid's leave stops; each refusal
+// names the cell to correct.
+TEST_P(InvoiceGridRules, ASaveTakesOnlyWholeRows)
+{
+    SaleLine whole;
+    whole.alm_codigo = "01";
+    whole.art_codigo = "A1";
+    whole.quantity = 2;
+    whole.price = 100;
+    whole.priceWithoutInterest = 90;
+    struct Case {
+        const char* name;
+        std::function<void(SaleLine&)> change;
+        bool interestColumns;
+        QString refusal;
+        std::optional<LineField> cursor;
+    };
+    const Case cases[] = {
+        {"whole", [](SaleLine&) {}, false, "", std::nullopt},
+        {"no warehouse", [](SaleLine& l) { l.alm_codigo.clear(); }, false, "Debe especificar un almacen.!",
+         LineField::Warehouse},
+        {"only a quantity", [](SaleLine& l) { l.art_codigo.clear(); }, false, "Debe especificar un artículo.!",
+         LineField::Article},
+        {"an article that does not exist", [](SaleLine& l) { l.art_codigo = "ZZZ"; l.quantity = l.price = 0; },
+         false, "Artículo no encontrado.!", LineField::Article},
+        {"a quantity below 0", [](SaleLine& l) { l.quantity = -5; }, false, "Debe especificar una cantidad.!",
+         LineField::Quantity},
+        {"a price below 0", [](SaleLine& l) { l.price = -3; }, false, "Debe especificar un precio.!",
+         LineField::Price},
+        {"a discount below 0", [](SaleLine& l) { l.discountPercent = -5; }, false,
+         "Descuento no válido para esta localidad.!", LineField::Discount},
+        {"no price without interest", [](SaleLine& l) { l.priceWithoutInterest = 0; }, true,
+         "Debe especificar un precio.!", LineField::PriceWithoutInterest},
+        // Leaving the price without interest prices the line with interest.
+        {"the price with interest never computed", [](SaleLine& l) { l.price = 0; }, true,
+         "Debe especificar un precio.!", LineField::PriceWithoutInterest},
+        {"a price without interest where the grid has none", [](SaleLine& l) { l.priceWithoutInterest = 0; },
+         false, "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemGridPolicy policy;
+        policy.interestColumns = c.interestColumns;
+        doc.lines = {whole, SaleLine()};
+        c.change(doc.lines[0]);
+        std::optional<LineField> cursor;
+        const QString refusal = refusalOf([&] {
+            try {
+                CheckLineWhole(ctx(), doc, 0, policy);
+            } catch (const Refusal& r) {
+                cursor = LineFieldOfFocus(r.focus());
+                throw;
+            }
+        });
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(cursor, c.cursor);
+    }
+}
+
 TEST_P(InvoiceGridRules, NextCellStep)
 {
     SaleLine complete;

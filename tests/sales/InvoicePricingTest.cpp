@@ -339,6 +339,7 @@ TEST_P(InvoicePricing, DiscountChecks)
          false, "0.00"},
         {"above the user's maximum, accepted", 5, 10, {true}, "", std::nullopt, 10, true, "106.20"},
         {"above the user's maximum, refused", 5, 10, {false}, "STOP!!!", LineField::Price, 0, false, "0.00"},
+        {"below 0", 5, -5, {}, "Descuento no válido para esta localidad.!", LineField::Discount, -5, false, "0.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

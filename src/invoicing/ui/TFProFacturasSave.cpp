@@ -31,9 +31,9 @@ void TFProFacturas::buildSave()
 void TFProFacturas::btnGrabarClick()
 {
     // What a clerk typed into the item grid and the advances grid is read before
-    // anything shows the document again; then the document type and receipt type are
-    // checked as when their boxes are left.
-    if (!m_itemsPanel->typedCellsRead() || !m_advancesPanel->typedCellsRead())
+    // anything shows the document again, and every line must be whole; then the
+    // document type and receipt type are checked as when their boxes are left.
+    if (!m_itemsPanel->typedCellsRead() || !m_advancesPanel->typedCellsRead() || !m_itemsPanel->rowsComplete())
         return;
     if (!editTdo_codigoExit() || !editncf_codigoExit())
         return;

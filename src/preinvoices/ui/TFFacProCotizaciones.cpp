@@ -696,6 +696,7 @@ void TFFacProCotizaciones::editcot_porciento_descuentoExit()
         } catch (const UserError&) {
             throw Refusal(QString::fromUtf8("Porcentaje de descuento no válido.")).withFocus(percent->objectName());
         }
+        CheckQuotationDiscountPercent(AmountTextToNumber(percent->text()));
         // Every row takes the new percent at once.
         Quotation q = readScreen();
         RecalculateQuotation(m_dm.context(), m_settings, q);
@@ -766,8 +767,11 @@ bool TFFacProCotizaciones::leaveCell(int row, int column)
                 throw Refusal(PriceChangeRefusedText());
             }
         }
+        if (column == kQuantity)
+            CheckQuotationQuantity(q.lines.at(row));
         if (q.lines.at(row).hasArticle())
             QuotationAmountLeave(ctx, m_settings, q, row);
+        CheckQuotationFiguresInRange(q);
     });
     // Shown inside an action as well: a quantity or price past any amount is refused
     // there, the cursor kept in the cell.
@@ -822,10 +826,34 @@ void TFFacProCotizaciones::btnGrabarClick()
             m_loadedNumber = 0;
             edit("editcot_codigo")->clear();
         }
-        focusOn(saved.focus);
+        if (const std::optional<LineField> field = LineFieldOfFocus(saved.focus))
+            focusOnIncompleteRow(*field);
+        else
+            focusOn(saved.focus);
         return;
     }
     m_dm.prompt().info(QStringLiteral("Proceso terminado satisfactoriamente."));
+}
+
+void TFFacProCotizaciones::focusOnIncompleteRow(LineField field)
+{
+    // The first row the row-completion rule refuses, in the cell it names.
+    const Quotation q = readScreen();
+    const SessionContext ctx = m_dm.context();
+    for (int row = 0; row < q.lines.size(); ++row) {
+        if (!QuotationRowHoldsAnything(q.lines.at(row)))
+            continue;
+        try {
+            CheckQuotationRowComplete(ctx, q, row);
+        } catch (const Refusal&) {
+            const int column = field == LineField::Quantity ? kQuantity : field == LineField::Price ? kPrice : kArticle;
+            m_exits.run([&] {
+                sgDetalle->setFocus();
+                sgDetalle->moveCursor(row, column);
+            });
+            return;
+        }
+    }
 }
 
 qint64 TFFacProCotizaciones::numberToUse()

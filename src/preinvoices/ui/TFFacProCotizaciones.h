@@ -4,6 +4,7 @@
 #include "platform/ui/FieldExits.h"
 #include "preinvoices/Quotation.h"
 #include "preinvoices/QuotationLayout.h"
+#include "sales/ItemGridLayout.h"
 #include "sales/SalePriceCheck.h"
 
 #include <QHash>
@@ -75,6 +76,8 @@ private:
     QLineEdit* edit(const QString& name) const { return m_edits.value(name); }
     void buildGrid();
     void runExit(const std::function<void()>& exit);
+    // The cursor into the cell of `field` on the first row a save refused as incomplete.
+    void focusOnIncompleteRow(LineField field);
     void focusOn(const QString& name);
     void clearScreen();
     void showQuotation(const Quotation& quotation);

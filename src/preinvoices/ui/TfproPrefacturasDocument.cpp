@@ -516,7 +516,7 @@ bool TfproPrefacturas::save()
     if (!btnGrabar->isEnabled())
         return false;
     grid()->commitEditor();
-    if (!m_panel->typedCellsRead())
+    if (!m_panel->typedCellsRead() || !m_panel->rowsComplete())
         return false;
     const bool isNew = m_pre.sale.loadedKey.isEmpty();
     PreInvoiceSaveResult result;

@@ -329,8 +329,9 @@ bool ItemGridPanel::leaveCell(int column, int row)
         RuleGrid::RuleScope rule(*m_grid);
         if (!typedNumberReads(row, column))
             return false;
+        if (!RunAction(m_dm.prompt(), [this] { runReadScreen(); }))
+            return false;
     }
-    runReadScreen();
     const SessionContext ctx = m_dm.context();
     RefusalFocus focus;
     std::optional<RuleGrid::RuleScope> rule(std::in_place, *m_grid);
@@ -785,13 +786,45 @@ bool ItemGridPanel::typedCellsRead()
         }
     // Every number reads: each line must hold what its numbers give, else the cursor
     // goes to its quantity, where the clerk corrects it.
-    readLines();
+    if (!RunAction(m_dm.prompt(), [this] { readLines(); }))
+        return false;
     const std::optional<int> quantity = m_layout.columnOf(LineField::Quantity);
     for (int row = 0; quantity && row < m_grid->rowCount(); ++row) {
         if (RunAction(m_dm.prompt(), [&] { lineFiguresInRange(row, *quantity); }))
             continue;
         if (alive && m_grid->isVisible()) {
             m_grid->moveCursor(row, *quantity);
+            returnIntoGrid();
+        }
+        return false;
+    }
+    return true;
+}
+
+bool ItemGridPanel::rowsComplete()
+{
+    if (!m_doc.checksApply())
+        return true;
+    const QPointer<ItemGridPanel> alive(this);
+    m_grid->commitEditor();
+    if (!RunAction(m_dm.prompt(), [this] { runReadScreen(); }))
+        return false;
+    const std::shared_ptr<const ItemGridRuleSet>& rules = m_policy.rules;
+    for (int row = 0; row < m_doc.lines.size(); ++row) {
+        if (!LineHoldsAnything(m_doc.lines.at(row)))
+            continue;
+        const ActionResult whole = RunAction(m_dm.prompt(), [&] {
+            const SessionContext ctx = m_dm.context();
+            if (rules && rules->rowComplete)
+                rules->rowComplete(ctx, m_doc, row);
+            else
+                CheckLineWhole(ctx, m_doc, row, m_policy);
+        });
+        if (whole)
+            continue;
+        if (alive && m_grid->isVisible()) {
+            const std::optional<int> column = FocusOfRefusal(m_layout, whole.focus).column;
+            m_grid->moveCursor(row, column.value_or(m_layout.requiredColumn(LineField::Article)));
             returnIntoGrid();
         }
         return false;

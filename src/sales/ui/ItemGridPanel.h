@@ -88,6 +88,12 @@ public:
     // figures beyond what it can hold is refused the same way, the cursor in its
     // quantity.
     bool typedCellsRead();
+    // Whether every row that holds anything is whole, by the row-completion rule and
+    // the grid's leave stops of zero figures (CheckLineWhole, or the document's own
+    // rowComplete). Else the first that is not is refused with the rule's message and the
+    // cursor goes into the row's cell to correct: a save never takes half a line. The
+    // re-issue mode takes the lines as they are.
+    bool rowsComplete();
 
     // ---- Hooks of the placing screen
     // Copies the screen's controls into the document before a rule runs (the lines

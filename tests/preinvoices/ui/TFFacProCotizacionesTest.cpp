@@ -301,7 +301,7 @@ TEST_P(QuotationWindow, RefusalsWriteNothing)
              type("0001");
              enter();
              button("btnGrabar")->click();
-         }, {"STOP!!! Hay productos productos con cantidad cero (0) en esta factura."}},
+         }, {"No ha especificado ninguna Cantidad."}},
         {"a mistyped number", [this] {
              typeBox("editcot_codigo", "1A", &TFFacProCotizaciones::editcot_codigoExit);
          }, {"Número de cotización no válido."}},
@@ -327,6 +327,101 @@ TEST_P(QuotationWindow, RefusalsWriteNothing)
         EXPECT_TRUE(documents.isEmpty());
         EXPECT_EQ(count("cotizaciones"), 0);
         w.reset();
+    }
+}
+
+// A quantity of 0 or less is refused when its cell is left; a figure that takes the
+// totals beyond what they hold is refused at its cell; a discount percent below 0 at
+// its box; a row left with an article that does not exist or a price not above 0 (the
+// cell not left) at "Grabar", the cursor in that row's cell. Nothing is written
+// before; the corrected figure is taken and the quotation saved with every line.
+TEST_P(QuotationWindow, OnlyWholeLinesAreTaken)
+{
+    const QString noQuantity = QStringLiteral("No ha especificado ninguna Cantidad.");
+    const QString twelveNines = QStringLiteral("999999999999");
+    enum Where { QuantityLeft, Saved, DiscountBox };
+    struct Case {
+        const char* name;
+        Where where;
+        int column;  // of the second row
+        QString typed;
+        QString refusal;
+        QString corrected;
+    };
+    const Case cases[] = {
+        {"quantity below 0", QuantityLeft, 4, "-5", noQuantity, "2"},
+        {"quantity 0", QuantityLeft, 4, "0", noQuantity, "2"},
+        {"quantity -0", QuantityLeft, 4, "-0", noQuantity, "2"},
+        {"totals out of range", QuantityLeft, 4, twelveNines, "Monto fuera de rango.", "2"},
+        {"an article that does not exist", Saved, 0, "ZZZ", "Articulo no encontrado.", "0002"},
+        {"a price below 0", Saved, 5, "-3", QString::fromUtf8("No ha especificado ningún precio."), "320"},
+        {"a discount percent below 0", DiscountBox, -1, "-5", QString::fromUtf8("Porcentaje de descuento no válido."),
+         "0"},
+    };
+    // Prices without ITBIS: the tax is added on top.
+    db().execute("UPDATE parametros_fac SET par_transparentar_itbis = ?", {"N"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        header();
+        // Two lines of twelve nines at 250.00 and 210.00 hold; a third at 395.00 would
+        // take the net beyond what an amount holds.
+        const bool large = c.typed == twelveNines;
+        typeLine(0, "0001", large ? twelveNines : QStringLiteral("1"));
+        int row = 1;
+        if (large) {
+            typeLine(1, "0003", twelveNines);
+            row = 2;
+        }
+        grid->setFocus();
+        grid->moveCursor(row, 0);
+        type(large ? QStringLiteral("0004") : QStringLiteral("0002"));
+        for (int i = 0; i < 4; ++i)
+            enter();
+        ASSERT_EQ(grid->currentColumn(), 4) << prompt.shown.join(" | ").toStdString();
+        type(c.where == QuantityLeft ? c.typed : QStringLiteral("1"));
+        prompt.clear();
+        if (c.where == QuantityLeft) {
+            enter();
+            EXPECT_EQ(prompt.shown, QStringList{c.refusal});
+            EXPECT_EQ(grid->currentRow(), row);
+            EXPECT_EQ(grid->currentColumn(), 4);
+            type(c.corrected);
+            prompt.clear();
+            enter();
+            EXPECT_EQ(prompt.shown, QStringList());
+            EXPECT_EQ(grid->currentColumn(), 5);
+        } else if (c.where == Saved) {
+            enter();
+            grid->setCell(row, c.column, c.typed);
+            button("btnGrabar")->click();
+            EXPECT_EQ(prompt.shown, QStringList{c.refusal});
+            EXPECT_EQ(grid->currentRow(), row);
+            EXPECT_EQ(grid->currentColumn(), c.column);
+            EXPECT_TRUE(grid->hasFocus());
+            grid->setCell(row, c.column, c.corrected);
+        } else {
+            typeBox("editcot_porciento_descuento", c.typed, &TFFacProCotizaciones::editcot_porciento_descuentoExit);
+            EXPECT_EQ(prompt.shown, QStringList{c.refusal});
+            EXPECT_TRUE(box("editcot_porciento_descuento")->hasFocus());
+            prompt.clear();
+            button("btnGrabar")->click();
+            EXPECT_EQ(prompt.shown, QStringList{c.refusal}) << "refused at the save as well";
+            box("editcot_porciento_descuento")->setText(c.corrected);
+        }
+        EXPECT_EQ(count("cotizaciones"), 0);
+        prompt.clear();
+        button("btnGrabar")->click();
+        EXPECT_EQ(prompt.shown, QStringList{"Proceso terminado satisfactoriamente."});
+        EXPECT_EQ(count("cotizaciones"), 1);
+        EXPECT_EQ(count("cotizaciones_detalle"), row + 1);
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM cotizaciones_detalle WHERE dco_cantidad <= 0 OR dco_precio <= 0 "
+                              "OR dco_porciento_descuento < 0")
+                      .toInt(),
+                  0);
+        w.reset();
+        db().execute("DELETE FROM cotizaciones_detalle");
+        db().execute("DELETE FROM cotizaciones");
     }
 }
 

@@ -547,6 +547,71 @@ TEST_P(PreInvoiceWindow, ANumberCellRefusesAFigureItsLineCannotHold)
     }
 }
 
+// A quantity of 0 or less and a discount below 0 are refused when their cell is left;
+// a line left with an article that does not exist or a price below 0 (the cell not
+// left) at "Grabar", the cursor in its cell. Nothing is written before; the corrected
+// figure is taken and the pre-invoice saved with it.
+TEST_P(PreInvoiceWindow, OnlyWholeLinesAreTaken)
+{
+    enum Where { Left, Saved };
+    const struct {
+        const char* name;
+        Where where;
+        const char* heading;
+        const char* typed;
+        const char* refusal;
+        const char* corrected;
+    } cases[] = {
+        {"quantity below 0", Left, "Cantidad", "-5", "Debe especificar una cantidad.", "1"},
+        {"quantity 0", Left, "Cantidad", "0", "Debe especificar una cantidad.", "1"},
+        {"discount below 0", Left, "%D.", "-5", "Descuento no valido para esta localidad", "0"},
+        {"an article that does not exist", Saved, "Artículo", "ZZZ", "Articulo no encontrado.", "0010"},
+        {"a price below 0", Saved, "Precio", "-3", "Debe especificar un precio.", "118"},
+        {"a discount below 0", Saved, "%D.", "-5", "Descuento no valido para esta localidad", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        typeBox("editClt_Codigo", "2", &TfproPrefacturas::editClt_CodigoExit);
+        typeBox("editCpa_Codigo", "30", &TfproPrefacturas::editCpa_CodigoExit);
+        typeLine("0010", "1", "118");
+        int at = -1;
+        for (int col = 0; col < grid->columnCount(); ++col)
+            if (grid->horizontalHeaderItem(col) && grid->horizontalHeaderItem(col)->text() == QString::fromUtf8(c.heading))
+                at = col;
+        ASSERT_GE(at, 0);
+        grid->setFocus();
+        grid->moveCursor(0, at);
+        grid->setCell(0, at, c.typed);
+        prompt.clear();
+        if (c.where == Left)
+            QTest::keyClick(grid, Qt::Key_Tab);
+        else
+            w->btnGrabarClick();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompt.shown, QStringList{QString::fromUtf8(c.refusal)});
+        EXPECT_EQ(std::pair(grid->currentRow(), grid->currentColumn()), std::pair(0, at));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM prefacturas"), 0);
+        grid->setCell(0, at, c.corrected);
+        if (c.where == Left) {
+            prompt.clear();
+            QTest::keyClick(grid, Qt::Key_Tab);
+            EXPECT_EQ(prompt.shown, QStringList()) << prompt.shown.join(" | ").toStdString();
+            EXPECT_NE(std::pair(grid->currentRow(), grid->currentColumn()), std::pair(0, at));
+        }
+        prompt.clear();
+        w->btnGrabarClick();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->saveSucceeded()) << prompt.shown.join(" | ").toStdString();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM prefacturas"), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM prefacturas_detalle WHERE dpf_cantidad > 0 AND dpf_precio > 0"), 1);
+        w.reset();
+        db().execute("DELETE FROM prefacturas_detalle");
+        db().execute("DELETE FROM prefacturas");
+    }
+}
+
 // The orders panel asks before emptying typed orders; "DELIVERY" with "Si" sends
 // every line out by delivery note, "No" unticks it.
 TEST_P(PreInvoiceWindow, OrdersAndDelivery)

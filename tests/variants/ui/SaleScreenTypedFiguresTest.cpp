@@ -116,6 +116,15 @@ protected:
         ASSERT_EQ(grid->currentRow(), 1) << shown();
         prompt.clear();
     }
+    // From the warehouse cell of a new row on to its article cell.
+    void toArticle()
+    {
+        if (grid->currentColumn() != column(QString::fromUtf8("Artículo")))
+            typeAndEnter(grid, "01");
+        ASSERT_EQ(grid->currentColumn(), column(QString::fromUtf8("Artículo"))) << shown();
+    }
+    // The next sale starts from a customer without a pending invoice.
+    void forgetSales() { db().execute("UPDATE facturas SET clt_codigo = ? WHERE clt_codigo = ?", {"1", "3"}); }
     qint64 count(const QString& sql, const QVariantList& values = {}) { return db().scalar(sql, values).toLongLong(); }
     std::string shown() const { return prompt.shown.join(" | ").toStdString(); }
     std::pair<int, int> cursor(QTableWidget* table) const { return {table->currentRow(), table->currentColumn()}; }
@@ -310,6 +319,188 @@ TEST_P(SaleScreenTypedFigures, ANumberCellRefusesAFigureItsLineCannotHold)
                 w->close();
             }
         }
+    }
+}
+
+// A quantity of 0 or less and a discount below 0 are refused when their cell is left,
+// the cursor staying in it; the corrected figure is taken and the invoice saved with it.
+TEST_P(SaleScreenTypedFigures, ACellRefusesAQuantityOfZeroOrLessAndADiscountBelowZero)
+{
+    const QString noQuantity = QStringLiteral("Debe especificar una cantidad.!");
+    const QString discount = QStringLiteral("Descuento no válido para esta localidad.!");
+    const struct {
+        const char* heading;
+        const char* typed;
+        QString refusal;
+        const char* corrected;
+    } cases[] = {
+        {"Cantidad", "-5", noQuantity, "2"},
+        {"Cantidad", "0", noQuantity, "2"},
+        {"Cantidad", "-0", noQuantity, "2"},
+        {"%Des", "-5", discount, "0"},
+    };
+    for (const Screen& screen : kScreens) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(screen.name) + " " + c.heading + " " + c.typed);
+            const qint64 before = count("SELECT COUNT(*) FROM facturas");
+            auto w = open(screen);
+            sale(w.get(), "2");
+            const int at = column(QString::fromUtf8(c.heading));
+            ASSERT_GE(at, 0);
+            grid->setFocus();
+            grid->moveCursor(0, at);
+            setText(grid, 0, at, QString::fromLatin1(c.typed));
+            prompt.clear();
+            QTest::keyClick(grid, Qt::Key_Tab);
+            EXPECT_EQ(prompt.shown, QStringList{c.refusal});
+            EXPECT_EQ(cursor(grid), std::pair(0, at));
+            setText(grid, 0, at, QString::fromLatin1(c.corrected));
+            prompt.clear();
+            QTest::keyClick(grid, Qt::Key_Tab);
+            EXPECT_EQ(prompt.shown, QStringList()) << shown();
+            EXPECT_NE(cursor(grid), std::pair(0, at));
+            EXPECT_EQ(count("SELECT COUNT(*) FROM facturas"), before) << "nothing written before the save";
+
+            w->findChild<QPushButton*>("btnGrabar")->click();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(prompt.shown.value(prompt.shown.size() - 1), "Proceso terminado satisfactoriamente.") << shown();
+            const auto stored = db().row("SELECT d.dfa_cantidad AS q, d.dfa_descuento AS d, f.fac_impuesto AS i "
+                                         "FROM facturas f JOIN facturas_detalle d ON d.cia_codigo = f.cia_codigo "
+                                         "AND d.loc_codigo = f.loc_codigo AND d.tdo_codigo = f.tdo_codigo "
+                                         "AND d.fac_codigo = f.fac_codigo WHERE f.fac_codigo = "
+                                         "(SELECT MAX(fac_codigo) FROM facturas)");
+            ASSERT_TRUE(stored);
+            EXPECT_DOUBLE_EQ(stored->number("q"), 2);
+            EXPECT_EQ(stored->money("d"), Money());
+            EXPECT_EQ(stored->money("i"), Money::parse("90")) << "18 % of the 500.00 sold";
+            w->close();
+            forgetSales();
+        }
+    }
+}
+
+// "Grabar" takes only whole rows: a second row left with an article that does not
+// exist, a quantity or a price not above 0 or a discount below 0 (typed, the cell not
+// left) is refused with the row-completion rule's message, the cursor in that row's
+// cell and nothing written; the corrected figure is then taken and the invoice saved
+// with both lines.
+TEST_P(SaleScreenTypedFigures, GrabarRefusesARowThatIsNotWhole)
+{
+    const struct {
+        const char* name;
+        const char* heading;  // the cell typed into and refused at
+        const char* typed;
+        QString refusal;
+        const char* corrected;  // nothing: the row emptied
+        int linesSaved;
+    } cases[] = {
+        {"article not found", "Artículo", "ZZZ", "Artículo no encontrado.!", nullptr, 1},
+        {"quantity below 0", "Cantidad", "-5", "Debe especificar una cantidad.!", "1", 2},
+        {"quantity 0", "Cantidad", "0", "Debe especificar una cantidad.!", "1", 2},
+        {"price below 0", "Precio", "-3", "Debe especificar un precio.!", "", 2},
+        {"discount below 0", "%Des", "-5", "Descuento no válido para esta localidad.!", "0", 2},
+    };
+    for (const Screen& screen : kScreens) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(screen.name) + " " + c.name);
+            const qint64 before = count("SELECT COUNT(*) FROM facturas");
+            auto w = open(screen);
+            sale(w.get(), "2");
+            // The interest-transparent screen's typed price is the one without interest.
+            int at = column(QString::fromUtf8(c.heading));
+            const QString refusal = c.refusal;
+            if (QLatin1String(c.heading) == QLatin1String("Precio") && column("Precio S.I.") >= 0)
+                at = column("Precio S.I.");
+            ASSERT_GE(at, 0);
+            toArticle();
+            if (QLatin1String(c.heading) != QLatin1String("Artículo")) {
+                // 0002 entered on the second row, one unit, Enter walking to the cell.
+                typeAndEnter(grid, "0002");
+                if (at != column("Cantidad")) {
+                    typeAndEnter(grid, "1");
+                    for (int i = 0; i < 6 && grid->currentColumn() != at; ++i)
+                        QTest::keyClick(grid, Qt::Key_Return);
+                }
+            }
+            ASSERT_EQ(cursor(grid), std::pair(1, at)) << shown();
+            const QString proposed = grid->item(1, at) ? grid->item(1, at)->text() : QString();
+            setText(grid, 1, at, QString::fromUtf8(c.typed));
+            prompt.clear();
+            w->findChild<QPushButton*>("btnGrabar")->click();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(prompt.shown, QStringList{refusal});
+            EXPECT_EQ(cursor(grid), std::pair(1, at));
+            EXPECT_TRUE(grid->hasFocus());
+            EXPECT_EQ(count("SELECT COUNT(*) FROM facturas"), before);
+
+            // The corrected figure typed and Enter through the rest of the row.
+            if (c.corrected) {
+                typeAndEnter(grid, *c.corrected ? QString::fromLatin1(c.corrected) : proposed);
+                for (int i = 0; i < 6 && grid->currentRow() == 1; ++i)
+                    QTest::keyClick(grid, Qt::Key_Return);
+                ASSERT_EQ(grid->currentRow(), 2) << shown();
+            } else {
+                for (int col = 0; col < grid->columnCount(); ++col)
+                    setText(grid, 1, col, QString());
+            }
+            prompt.clear();
+            w->findChild<QPushButton*>("btnGrabar")->click();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(prompt.shown.value(prompt.shown.size() - 1), "Proceso terminado satisfactoriamente.") << shown();
+            EXPECT_EQ(count("SELECT COUNT(*) FROM facturas"), before + 1);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM facturas_detalle WHERE fac_codigo = "
+                            "(SELECT MAX(fac_codigo) FROM facturas)"),
+                      c.linesSaved);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM facturas_detalle WHERE dfa_cantidad <= 0 OR dfa_precio <= 0 "
+                            "OR dfa_descuento < 0"),
+                      0);
+            w->close();
+            forgetSales();
+        }
+    }
+}
+
+// Lines each in range whose totals are not: the quantity that takes the totals beyond
+// is refused at its cell, the cursor staying; 1 is then taken, and the invoice (its
+// first line brought down too) saved.
+TEST_P(SaleScreenTypedFigures, AQuantityThatTakesTheTotalsOutOfRangeIsRefusedAtItsCell)
+{
+    db().execute("UPDATE articulos_almacen SET ara_existencia = ?", {1e13});
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.name);
+        const qint64 before = count("SELECT COUNT(*) FROM facturas");
+        auto w = open(screen);
+        // 1.5 billion of 0001 at 250.00 plus ITBIS, then 1.1 billion of 0004 at 395.00:
+        // each line holds, the two do not.
+        sale(w.get(), "1500000000000");
+        toArticle();
+        typeAndEnter(grid, "0004");
+        const int quantity = column("Cantidad");
+        ASSERT_EQ(cursor(grid), std::pair(1, quantity)) << shown();
+        prompt.clear();
+        typeAndEnter(grid, "1100000000000");
+        EXPECT_EQ(prompt.shown, QStringList{"Monto fuera de rango."});
+        EXPECT_EQ(cursor(grid), std::pair(1, quantity));
+        prompt.clear();
+        typeAndEnter(grid, "1");
+        EXPECT_EQ(prompt.shown, QStringList()) << shown();
+        EXPECT_NE(cursor(grid), std::pair(1, quantity));
+        for (int i = 0; i < 6 && grid->currentRow() == 1; ++i)
+            QTest::keyClick(grid, Qt::Key_Return);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM facturas"), before) << "nothing written before the save";
+        // The first line brought down to 2 as well: an invoice of ordinary figures.
+        grid->setFocus();
+        grid->moveCursor(0, quantity);
+        typeAndEnter(grid, "2");
+        for (int i = 0; i < 6 && grid->currentRow() == 0; ++i)
+            QTest::keyClick(grid, Qt::Key_Return);
+        prompt.clear();
+        w->findChild<QPushButton*>("btnGrabar")->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompt.shown.value(prompt.shown.size() - 1), "Proceso terminado satisfactoriamente.") << shown();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM facturas"), before + 1);
+        w->close();
+        forgetSales();
     }
 }
 
