@@ -22,12 +22,19 @@
 //    less its check, and the ratio is the median of the runs' save / (save - check).
 //    Target: at most 1.2.
 //
+// 3. With --backlog N, instead of the above: the same 20-line receipt and 20-line
+//    credit note of a customer with no history, in a database whose location also holds
+//    N pending 20-line receipts and N pending sales of other customers (every tenth
+//    taking an advance), against the same saves in the same database without them. The
+//    two databases take turns, one save in each per run. Target: within 1.2 of the
+//    database without the backlog (N = 2,000 in the target).
+//
 // Every save is undone after it is timed (its rows deleted, untimed), so each run
 // finds the same database. SQLite always (files in a temporary folder); PostgreSQL
 // when QUORBIT_TEST_PG names a server, in databases made for the run and dropped
 // after.
 //
-//   instalment_owed [--saves N] [--engine sqlite|postgresql] [--large N]
+//   instalment_owed [--saves N] [--engine sqlite|postgresql] [--large N] [--backlog N]
 //
 // --saves: runs of each 20-line save (the 1,000-line receipt runs a third as many, at
 // least 5); --large: posted application lines of other customers (at least 2,000;
@@ -288,6 +295,55 @@ public:
             m_db.exec(QStringLiteral("ANALYZE"));
     }
 
+    // The database of the backlog's saves: customer NEW (FC 2, instalments 01 to 20) with
+    // no history, 1,000 invoices of ten instalments of other customers (FC 100 on) and,
+    // with a backlog, `pending` pending receipts of 20 lines over those instalments and
+    // `pending` pending sales of other customers (FV from 1,000,000 on), every tenth
+    // taking an advance of theirs.
+    void createBacklog(int pending)
+    {
+        createBase({QStringLiteral("NEW")});
+        QList<Row> batch;
+        for (int item = 1; item <= 20; ++item)
+            batch << instalment("NEW", 2, item);
+        m_db.insertBatch(BaseTable("transacciones_cxc"), batch);
+        constexpr int kInvoices = 1000;
+        for (int k = 0; k < kInvoices; ++k)
+            insertInstalments(QStringLiteral("C%1").arg(k % 997), 100 + k, kInstalmentsPerInvoice);
+        QList<QList<Target>> receipts;
+        for (int d = 0; d < pending; ++d) {
+            QList<Target> targets;
+            for (int line = 0; line < 20; ++line) {
+                const qint64 k = qint64(d) * 20 + line;
+                targets << Target{100 + (k * 7919) % kInvoices, 1 + int(k % kInstalmentsPerInvoice)};
+            }
+            receipts << targets;
+        }
+        addDocuments("RI", 500000, receipts, true, "C1");
+        QList<Row> sales, advances;
+        for (int n = 0; n < pending; ++n) {
+            const qint64 number = 1000000 + n;
+            const QString customer = QStringLiteral("C%1").arg(n % 997);
+            sales << Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FV"}, {"fac_codigo", number},
+                         {"clt_codigo", customer}, {"fac_fecha", QDateTime(QDate(2026, 12, 14), QTime(9, 0))},
+                         {"fac_neto", 1000}, {"fac_estado", "P"}};
+            if (n % 10 == 0)
+                advances << Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "AN"}, {"cxc_codigo", n},
+                                {"tdo_codigo_referencia", "FV"}, {"cxc_codigo_referencia", number},
+                                {"clt_codigo", customer}, {"ana_monto", 100}, {"ana_estado", "P"}};
+            if (sales.size() >= 2000) {
+                m_db.insertBatch(BaseTable("facturas"), sales);
+                sales.clear();
+            }
+        }
+        if (!sales.isEmpty())
+            m_db.insertBatch(BaseTable("facturas"), sales);
+        if (!advances.isEmpty())
+            m_db.insertBatch(BaseTable("anticipo_aplicado"), advances);
+        if (m_db.engine() == Engine::PostgreSQL)
+            m_db.exec(QStringLiteral("ANALYZE"));
+    }
+
     // The database of the 1,000-line receipt: customer BULK with 1,000 instalments
     // (FC 1 to 100), each with 10 posted receipt lines and one pending.
     void createBulk()
@@ -426,9 +482,44 @@ void printPair(const char* engine, const char* what, const InterleavedTimes& tim
                 engine, what, median(times.first), median(times.second), ratio, ratio <= 1.2 ? "met" : "NOT MET");
 }
 
+// The number of pending receipts and sales of --backlog; 0 when not given.
+int g_backlog = 0;
+
+// The 20-line receipt and note of a customer with no history, with and without the
+// location's backlog of other customers' pending receipts and sales.
+void benchBacklog(const char* name, const ConnectionSettings& noneSettings, const ConnectionSettings& backlogSettings,
+                  int saves)
+{
+    Store none(noneSettings);
+    none.createBacklog(0);
+    QElapsedTimer timer;
+    timer.start();
+    Store backlog(backlogSettings);
+    backlog.createBacklog(g_backlog);
+    std::printf("%s: backlog of %lld pending receipts (%lld lines) and %lld pending sales filled in %.1f s\n", name,
+                static_cast<long long>(backlog.count("transacciones_cxc") - none.count("transacciones_cxc")),
+                static_cast<long long>(backlog.count("transacciones_cxc_detalle")),
+                static_cast<long long>(backlog.count("facturas")), timer.elapsed() / 1000.0);
+    const Money full = Money::fromWhole(100000);
+    const auto report = [name](const char* what, const InterleavedTimes& times) {
+        const double ratio = median(times.ratios);
+        std::printf("%s: %s: median %8.2f ms with no backlog, %8.2f ms with it; ratio %.2f (target at most 1.2): "
+                    "%s\n",
+                    name, what, median(times.first), median(times.second), ratio, ratio <= 1.2 ? "met" : "NOT MET");
+    };
+    report("20-line receipt", interleaved(saves, [&] { return none.saveReceipt("NEW", 2, 20, full); },
+                                          [&] { return backlog.saveReceipt("NEW", 2, 20, full); }));
+    report("20-line credit note", interleaved(saves, [&] { return none.saveNote("NEW", 2, full); },
+                                              [&] { return backlog.saveNote("NEW", 2, full); }));
+}
+
 void benchEngine(const char* name, const ConnectionSettings& bulkSettings, const ConnectionSettings& historySettings,
                  int saves, qint64 others)
 {
+    if (g_backlog > 0) {
+        benchBacklog(name, bulkSettings, historySettings, saves);
+        return;
+    }
     QElapsedTimer timer;
     timer.start();
     Store history(historySettings);
@@ -471,5 +562,8 @@ void benchEngine(const char* name, const ConnectionSettings& bulkSettings, const
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArrayView(argv[i]) == "--backlog")
+            g_backlog = qMax(1, QByteArray(argv[i + 1]).toInt());
     return quorbit::bench::RunOnSmallAndLargeDatabases("instalment_owed", argc, argv, 200000, benchEngine, 21);
 }

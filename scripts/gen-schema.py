@@ -191,13 +191,10 @@ INDEXES = {
     # The invoice generation marks the pre-invoices an invoice of the location refers to.
     'facturas': [['cia_codigo', 'clt_codigo'], ['cia_codigo', 'loc_codigo', 'fac_fecha'],
                  ['fac_ncf'], ['facturaid'],
-                 ['cia_codigo', 'loc_codigo', 'tdo_codigo_referencia', 'fac_codigo_referencia'],
-                 ['cia_codigo', 'fac_estado']],
-    # What an instalment owes now starts from the location's pending transactions,
-    # collector receipts, credit returns and sales, never from every application made.
-    'transacciones_cxc': [['cia_codigo', 'clt_codigo'], ['cia_codigo', 'loc_codigo', 'cxc_fecha'],
-                          ['cia_codigo', 'loc_codigo', 'cxc_estado']],
-    'cobrador_recibo': [['cia_codigo', 'loc_codigo', 'cre_estado']],
+                 ['cia_codigo', 'loc_codigo', 'tdo_codigo_referencia', 'fac_codigo_referencia']],
+    # The indexes of the pending documents hold the pending rows alone; the schema makes
+    # them apart (PendingStateIndexes), as no entry here takes a condition.
+    'transacciones_cxc': [['cia_codigo', 'clt_codigo'], ['cia_codigo', 'loc_codigo', 'cxc_fecha']],
     # What unposted transactions and collector receipts apply to an instalment: the
     # note window nets them out of what the instalment has available, and the history
     # of an invoice in the receivables inquiry reads the lines applied to each of its
@@ -240,7 +237,7 @@ INDEXES = {
     # the order of the notes' keys without a sort.
     'conduces': [['cia_codigo', 'loc_codigo', 'tdo_codigo_factura', 'fac_numero', 'tdo_codigo', 'con_numero',
                   'con_item']],
-    'devoluciones_ventas': [['cia_codigo', 'clt_codigo'], ['cia_codigo', 'loc_codigo', 'dev_estado']],
+    'devoluciones_ventas': [['cia_codigo', 'clt_codigo']],
     # A sale's vouchers, a voucher by its approval, reference and host, and a
     # terminal's vouchers not yet closed.
     'transaccion_tarjeta': [['cia_codigo', 'loc_codigo', 'tdo_codigo', 'trs_numero', 'item'],

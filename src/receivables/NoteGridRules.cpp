@@ -7,8 +7,11 @@
 #include "sales/InstalmentOwed.h"
 
 #include <QHash>
+#include <QMap>
+#include <QSet>
 #include <algorithm>
 #include <optional>
+#include <tuple>
 
 namespace quorbit {
 
@@ -75,23 +78,29 @@ std::optional<Row> customerDocument(SessionContext ctx, const NoteOnAccount& not
                        type.trimmed(), number});
 }
 
-// The fiscal receipt numbers of the invoices among the instalments, read once per
-// invoice.
-QHash<QString, QString> invoiceNcfs(SessionContext ctx, const QList<OpenInstalment>& open)
+// What the pending list shows beside each of the customer's open instalments: its
+// reference and its invoice's fiscal receipt number, read for all of them at once and
+// keyed by type (trimmed), number and item.
+struct OpenRowDetails {
+    QString cxc_referencia;
+    QString fac_ncf;
+};
+
+using OpenRowKey = std::tuple<QString, qint64, int>;
+
+QMap<OpenRowKey, OpenRowDetails> openRowDetails(SessionContext ctx, const QString& customer)
 {
-    QHash<QString, QString> out;
-    for (const OpenInstalment& i : open) {
-        const QString key = i.tdo_codigo.trimmed() + QLatin1Char('|') + QString::number(i.cxc_codigo);
-        if (out.contains(key))
-            continue;
-        out.insert(key, ctx.db
-                            .scalar(QStringLiteral("SELECT fac_ncf FROM facturas WHERE cia_codigo = ? AND loc_codigo = ? "
-                                                   "AND tdo_codigo = ? AND fac_codigo = ?"),
-                                    {ctx.session.CurrentCompany, ctx.session.CurrentLocation, i.tdo_codigo.trimmed(),
-                                     i.cxc_codigo})
-                            .toString()
-                            .trimmed());
-    }
+    QMap<OpenRowKey, OpenRowDetails> out;
+    for (const Row& r : ctx.db.rows(
+             QStringLiteral("SELECT t.tdo_codigo, t.cxc_codigo, t.cxc_item, t.cxc_referencia, f.fac_ncf "
+                            "FROM transacciones_cxc t LEFT JOIN facturas f ON f.cia_codigo = t.cia_codigo "
+                            "AND f.loc_codigo = t.loc_codigo AND f.tdo_codigo = t.tdo_codigo "
+                            "AND f.fac_codigo = t.cxc_codigo WHERE t.cia_codigo = ? AND t.loc_codigo = ? "
+                            "AND t.clt_codigo = ? AND t.cxc_balance > 0 AND t.cxc_estado = 'A'"),
+             {ctx.session.CurrentCompany, ctx.session.CurrentLocation, customer}))
+        out.insert({r.text(QStringLiteral("tdo_codigo")).trimmed(), r.integer(QStringLiteral("cxc_codigo")),
+                    int(r.integer(QStringLiteral("cxc_item")))},
+                   {r.text(QStringLiteral("cxc_referencia")), r.text(QStringLiteral("fac_ncf")).trimmed()});
     return out;
 }
 
@@ -116,30 +125,26 @@ QList<ReceiptLine> NotePendingList(SessionContext ctx, const NoteOnAccount& note
     if (blank(note.doc.clt_codigo))
         return out;
     const QList<OpenInstalment> open = openOfNote(ctx, note);
-    const QHash<QString, QString> ncfs = invoiceNcfs(ctx, open);
     const qint64 own = noteNumberOrZero(note);
-    // What is read once per document: the unposted sums by instalment and the
-    // instalments' references.
-    QString documentKey;
-    QHash<QString, Money> unposted;
-    QHash<int, QString> references;
+    // What the pending documents do to every open document, and what the list shows
+    // beside each instalment, read once for all of them.
+    QList<QPair<QString, qint64>> documents;
+    QSet<QPair<QString, qint64>> seen;
     for (const OpenInstalment& i : open) {
-        const QString key = i.tdo_codigo.trimmed() + QLatin1Char('|') + QString::number(i.cxc_codigo);
-        if (key != documentKey) {
-            documentKey = key;
-            unposted = UnpostedByInstalment(ctx, i.tdo_codigo, i.cxc_codigo, std::nullopt, note.doc.tdo_codigo, own);
-            references.clear();
-            for (const Row& r : ctx.db.rows(QStringLiteral("SELECT cxc_item, cxc_referencia FROM transacciones_cxc "
-                                                           "WHERE cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? "
-                                                           "AND cxc_codigo = ?"),
-                                            {ctx.session.CurrentCompany, ctx.session.CurrentLocation, i.tdo_codigo,
-                                             i.cxc_codigo}))
-                references.insert(int(r.integer(QStringLiteral("cxc_item"))), r.text(QStringLiteral("cxc_referencia")));
+        const QPair<QString, qint64> key(i.tdo_codigo.trimmed(), i.cxc_codigo);
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            documents << key;
         }
+    }
+    const QHash<QPair<QString, qint64>, QHash<QString, Money>> unposted =
+        UnpostedByDocuments(ctx, documents, note.doc.tdo_codigo, own);
+    const QMap<OpenRowKey, OpenRowDetails> details = openRowDetails(ctx, note.doc.clt_codigo.trimmed());
+    for (const OpenInstalment& i : open) {
         Money available = i.cxc_balance;
         if (available <= NotPendingLimit())
             continue;
-        available += unposted.value(i.pag_codigo.trimmed());
+        available += unposted.value(qMakePair(i.tdo_codigo.trimmed(), i.cxc_codigo)).value(i.pag_codigo.trimmed());
         for (const ReceiptLine& line : note.doc.lines) {
             if (!sameInstalment(line, i.tdo_codigo, i.cxc_codigo, i.pag_codigo))
                 continue;
@@ -158,8 +163,9 @@ QList<ReceiptLine> NotePendingList(SessionContext ctx, const NoteOnAccount& note
         l.balance = available;
         l.balanceAfter = available;
         l.mon_codigo = i.mon_codigo;
-        l.cxc_referencia = references.value(i.cxc_item);
-        l.fac_ncf = ncfs.value(key);
+        const OpenRowDetails shown = details.value({i.tdo_codigo.trimmed(), i.cxc_codigo, i.cxc_item});
+        l.cxc_referencia = shown.cxc_referencia;
+        l.fac_ncf = shown.fac_ncf;
         out << l;
     }
     return out;
@@ -234,7 +240,11 @@ void CheckNoteLineInstalment(SessionContext ctx, NoteOnAccount& note, const Note
     }
 
     const qint64 own = noteNumberOrZero(note);
-    const Money unposted = UnpostedApplications(ctx, lineType, number, instalment, note.doc.tdo_codigo, own);
+    // What the pending documents do to each instalment of the document, read once for
+    // this one and the earlier ones below.
+    const QHash<QString, Money> unpostedByInstalment =
+        UnpostedByInstalment(ctx, lineType, number, std::nullopt, note.doc.tdo_codigo, own);
+    const Money unposted = UnpostedOnInstalment(unpostedByInstalment, instalment);
     if (balance + unposted < NotPendingLimit())
         refuse(QStringLiteral("Este pagaré no tiene balance pendiente."), column(NoteColInstalment));
     line.fecha_vence = due;
@@ -256,7 +266,7 @@ void CheckNoteLineInstalment(SessionContext ctx, NoteOnAccount& note, const Note
             for (int i = 0; i < note.doc.lines.size(); ++i)
                 if (i != row && sameInstalment(note.doc.lines.at(i), lineType, number, code))
                     left -= NoteLineSettles(note.doc.lines.at(i));
-            left += UnpostedApplications(ctx, lineType, number, code, note.doc.tdo_codigo, own);
+            left += UnpostedOnInstalment(unpostedByInstalment, code);
             if (left > NotPendingLimit())
                 refuse(QStringLiteral("Antes debe afectar el pagare anterior."), column(NoteColInstalment));
         }

@@ -50,6 +50,14 @@ std::optional<LoadedNote> LoadNoteOnAccount(SessionContext ctx, const QString& d
             QStringLiteral("SELECT * FROM transacciones_cxc_detalle WHERE cia_codigo = ? AND loc_codigo = ? "
                            "AND tdo_codigo = ? AND cxc_codigo = ? ORDER BY dcc_item"),
             {ctx.session.CurrentCompany, ctx.session.CurrentLocation, type, number});
+        // What the pending documents do to the documents the note settles, read once for
+        // all of them.
+        QList<QPair<QString, qint64>> documents;
+        for (const Row& r : rows)
+            documents << qMakePair(r.text(QStringLiteral("tdo_codigo_referencia")).trimmed(),
+                                   r.integer(QStringLiteral("cxc_codigo_referencia")));
+        const QHash<QPair<QString, qint64>, QHash<QString, Money>> unposted =
+            UnpostedByDocuments(ctx, documents, type, number);
         for (const Row& r : rows) {
             ReceiptLine l = ReadApplicationLine(r);
             // A note carries one charge; its pending balance is what is open now.
@@ -62,7 +70,8 @@ std::optional<LoadedNote> LoadNoteOnAccount(SessionContext ctx, const QString& d
                 QStringLiteral("SELECT SUM(cxc_balance) FROM transacciones_cxc WHERE cia_codigo = ? AND loc_codigo = ? "
                                "AND tdo_codigo = ? AND cxc_codigo = ? AND COALESCE(pag_codigo, '') = ?"),
                 {ctx.session.CurrentCompany, ctx.session.CurrentLocation, l.tdo_codigo, ref, instalment}));
-            Money available = stored + UnpostedApplications(ctx, l.tdo_codigo, ref, instalment, type, number);
+            Money available =
+                stored + UnpostedOnInstalment(unposted.value(qMakePair(l.tdo_codigo.trimmed(), ref)), instalment);
             if (posted)
                 available += credit ? l.capital + l.capitalDiscount : Money() - l.capital;
             l.balance = available;

@@ -27,11 +27,11 @@ using DocumentKey = QPair<QString, qint64>;
 
 // What the pending documents of one location do to some documents of it, read for them
 // all at once: each kind of pending document (receipts and notes, collectors' receipts,
-// credit returns, sales that take an advance) in one statement that starts from the
-// pending documents of that kind by the index of their state, so that what was posted
-// long ago is never walked, and the documents' stored rows in one statement per document
-// type (and per few hundred numbers). The document being saved (`savingType`,
-// `savingNumber`, when it has a number) is left out of every kind.
+// credit returns, sales that take an advance) in one statement per document type (and
+// per few hundred numbers) that starts from the documents' keys, so that the location's
+// other pending work is never walked, and the documents' stored rows likewise. The
+// document being saved (`savingType`, `savingNumber`, when it has a number) is left out
+// of every kind.
 class PendingOnDocuments {
 public:
     enum Part { Applications = 1, Returns = 2, Advances = 4, Stored = 8, Everything = 15 };
@@ -159,9 +159,34 @@ private:
         return it == m_documents.end() ? nullptr : &*it;
     }
 
-    // Each read below starts from the pending documents by the index of their state and
-    // reaches their lines by their key; the CROSS JOIN keeps SQLite, which has no
-    // statistics of how few they are, to that order.
+    // The documents' numbers by type, a few hundred to a chunk and as many as leave room
+    // for a statement's `otherParams` other parameters, for the reads that bind them in
+    // one list.
+    QList<QPair<QString, QList<qint64>>> numbersByType(const QList<DocumentKey>& documents, int otherParams) const
+    {
+        QMap<QString, QList<qint64>> byType;
+        for (const DocumentKey& key : documents)
+            byType[key.first] << key.second;
+        const int perStatement = qBound(1, m_ctx.db.dialect().maxParameters() - otherParams, 500);
+        QList<QPair<QString, QList<qint64>>> out;
+        for (auto it = byType.cbegin(); it != byType.cend(); ++it)
+            for (qsizetype from = 0; from < it->size(); from += perStatement)
+                out << qMakePair(it.key(), it->mid(from, perStatement));
+        return out;
+    }
+
+    static QString marks(qsizetype count)
+    {
+        QStringList out;
+        for (qsizetype i = 0; i < count; ++i)
+            out << QStringLiteral("?");
+        return out.join(QStringLiteral(", "));
+    }
+
+    // Each read below starts from the documents asked for, by the index of what refers
+    // to them, and keeps what belongs to a pending document; so it reads neither the
+    // location's other pending work nor the documents' posted history beyond their
+    // lines. The CROSS JOIN keeps SQLite, which has no statistics, to that order.
 
     // The pending ('P') receivable transactions' lines (dcc_monto + dcc_descuento; a
     // note's line with a charge counts dcc_monto alone, as NoteLineSettles) and the
@@ -169,29 +194,27 @@ private:
     // and instalment they apply to; a credit-side type's lines lower it.
     void readApplications()
     {
-        QString receivables = QStringLiteral(
+        const QString receivables = QStringLiteral(
             "SELECT d.tdo_codigo_referencia AS tipo, d.cxc_codigo_referencia AS numero, "
             "d.pag_codigo_referencia AS pag, tdo.tdo_debito_credito AS lado, SUM(d.dcc_monto + CASE WHEN "
             "tdo.tdo_tipo IN (?, ?) AND COALESCE(d.dcc_cargo, 0) > 0 THEN 0 ELSE COALESCE(d.dcc_descuento, 0) END) "
-            "AS monto FROM transacciones_cxc h CROSS JOIN transacciones_cxc_detalle d "
+            "AS monto FROM transacciones_cxc_detalle d CROSS JOIN transacciones_cxc h "
             "INNER JOIN tipos_documentos tdo ON tdo.cia_codigo = h.cia_codigo AND tdo.tdo_codigo = h.tdo_codigo "
-            "WHERE h.cia_codigo = ? AND h.loc_codigo = ? AND h.cxc_estado = 'P' AND h.cxc_item = 1 "
-            "AND d.cia_codigo = h.cia_codigo AND d.loc_codigo = h.loc_codigo AND d.tdo_codigo = h.tdo_codigo "
-            "AND d.cxc_codigo = h.cxc_codigo ");
-        QString collectors = QStringLiteral(
+            "WHERE d.cia_codigo = ? AND d.loc_codigo = ? AND d.tdo_codigo_referencia = ? "
+            "AND d.cxc_codigo_referencia IN (%1) AND h.cia_codigo = d.cia_codigo AND h.loc_codigo = d.loc_codigo "
+            "AND h.tdo_codigo = d.tdo_codigo AND h.cxc_codigo = d.cxc_codigo AND h.cxc_item = 1 "
+            "AND h.cxc_estado = 'P' ");
+        const QString collectors = QStringLiteral(
             "SELECT d.tdo_codigo_referencia AS tipo, d.cxc_codigo_referencia AS numero, "
             "d.pag_codigo_referencia AS pag, tdo.tdo_debito_credito AS lado, "
             "SUM(COALESCE(d.crd_monto, 0) + COALESCE(d.crd_descuento, 0)) AS monto "
-            "FROM cobrador_recibo c CROSS JOIN cobrador_recibo_detalle d "
+            "FROM cobrador_recibo_detalle d CROSS JOIN cobrador_recibo c "
             "INNER JOIN tipos_documentos tdo ON tdo.cia_codigo = d.cia_codigo AND tdo.tdo_codigo = d.tdo_codigo "
-            "WHERE c.cia_codigo = ? AND c.loc_codigo = ? AND c.cre_estado = 'P' AND d.cia_codigo = c.cia_codigo "
-            "AND d.loc_codigo = c.loc_codigo AND d.tdo_codigo = c.tdo_codigo AND d.cre_codigo = c.cre_codigo ");
-        QVariantList params{m_ctx.session.CurrentCompany, m_location};
-        if (m_ownLeftOut) {
-            receivables += QStringLiteral("AND NOT (h.tdo_codigo = ? AND h.cxc_codigo = ?) ");
-            collectors += QStringLiteral("AND NOT (c.tdo_codigo = ? AND c.cre_codigo = ?) ");
-            params << m_savingType << m_savingNumber;
-        }
+            "WHERE d.cia_codigo = ? AND d.loc_codigo = ? AND d.tdo_codigo_referencia = ? "
+            "AND d.cxc_codigo_referencia IN (%1) AND c.cia_codigo = d.cia_codigo AND c.loc_codigo = d.loc_codigo "
+            "AND c.tdo_codigo = d.tdo_codigo AND c.cre_codigo = d.cre_codigo AND c.cre_estado = 'P' ");
+        const QString ownReceivable = QStringLiteral("AND NOT (h.tdo_codigo = ? AND h.cxc_codigo = ?) ");
+        const QString ownCollector = QStringLiteral("AND NOT (c.tdo_codigo = ? AND c.cre_codigo = ?) ");
         const QString groupBy = QStringLiteral("GROUP BY d.tdo_codigo_referencia, d.cxc_codigo_referencia, "
                                                "d.pag_codigo_referencia, tdo.tdo_debito_credito");
         const auto add = [this](const QList<Row>& rows) {
@@ -204,26 +227,41 @@ private:
                 d->applications << qMakePair(r.text(QStringLiteral("pag")), credit ? Money() - amount : amount);
             }
         };
-        // A note's line with a charge takes its discount off the charge, not off the instalment.
-        add(m_ctx.db.rows(receivables + groupBy, QVariantList{QStringLiteral("NC"), QStringLiteral("ND")} + params));
-        add(m_ctx.db.rows(collectors + groupBy, params));
+        for (const auto& [type, numbers] : numbersByType(m_documents.keys(), 7)) {
+            QVariantList params{m_ctx.session.CurrentCompany, m_location, type};
+            for (qint64 n : numbers)
+                params << n;
+            if (m_ownLeftOut)
+                params << m_savingType << m_savingNumber;
+            const QString list = marks(numbers.size());
+            // A note's line with a charge takes its discount off the charge, not off the instalment.
+            add(m_ctx.db.rows(receivables.arg(list) + (m_ownLeftOut ? ownReceivable : QString()) + groupBy,
+                              QVariantList{QStringLiteral("NC"), QStringLiteral("ND")} + params));
+            add(m_ctx.db.rows(collectors.arg(list) + (m_ownLeftOut ? ownCollector : QString()) + groupBy, params));
+        }
     }
 
     // The pending credit returns and credit notes on the documents, in the order they
-    // were numbered (sorted here: an ORDER BY would lead SQLite to walk the location's
-    // returns in their key's order instead of reaching the pending ones).
+    // were numbered (sorted here, once all are read).
     void readReturns()
     {
-        QString sql = QStringLiteral(
-            "SELECT tdo_codigo, dev_codigo, tdo_codigo_referencia AS tipo, fac_codigo_referencia AS numero, dev_neto, "
-            "COALESCE(cxc_codigo, 0) AS recibo FROM devoluciones_ventas WHERE cia_codigo = ? AND loc_codigo = ? "
-            "AND dev_estado = 'P'");
-        QVariantList params{m_ctx.session.CurrentCompany, m_location};
-        if (m_ownLeftOut) {
-            sql += QStringLiteral(" AND NOT (tdo_codigo = ? AND dev_codigo = ?)");
-            params << m_savingType << m_savingNumber;
+        QList<Row> rows;
+        for (const auto& [type, numbers] : numbersByType(m_documents.keys(), 5)) {
+            QString sql = QStringLiteral(
+                "SELECT tdo_codigo, dev_codigo, tdo_codigo_referencia AS tipo, fac_codigo_referencia AS numero, "
+                "dev_neto, COALESCE(cxc_codigo, 0) AS recibo FROM devoluciones_ventas WHERE cia_codigo = ? "
+                "AND loc_codigo = ? AND tdo_codigo_referencia = ? AND fac_codigo_referencia IN (%1) "
+                "AND dev_estado = 'P'")
+                              .arg(marks(numbers.size()));
+            QVariantList params{m_ctx.session.CurrentCompany, m_location, type};
+            for (qint64 n : numbers)
+                params << n;
+            if (m_ownLeftOut) {
+                sql += QStringLiteral(" AND NOT (tdo_codigo = ? AND dev_codigo = ?)");
+                params << m_savingType << m_savingNumber;
+            }
+            rows += m_ctx.db.rows(sql, params);
         }
-        QList<Row> rows = m_ctx.db.rows(sql, params);
         std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
             const QString typeA = a.text(QStringLiteral("tdo_codigo")), typeB = b.text(QStringLiteral("tdo_codigo"));
             return typeA != typeB ? typeA < typeB
@@ -241,47 +279,43 @@ private:
     // pending sales carry its sale's type, number and customer.
     void readAdvances()
     {
-        QString sql = QStringLiteral(
-            "SELECT DISTINCT ana.tdo_codigo AS tipo, ana.cxc_codigo AS numero, ana.tdo_codigo_referencia AS venta_tipo, "
-            "ana.cxc_codigo_referencia AS venta, ana.ana_monto AS monto FROM facturas f CROSS JOIN anticipo_aplicado ana "
-            "WHERE f.cia_codigo = ? AND f.fac_estado = 'P' AND ana.loc_codigo = ? AND ana.ana_estado = 'P' "
-            "AND ana.cia_codigo = f.cia_codigo AND ana.tdo_codigo_referencia = f.tdo_codigo "
-            "AND ana.cxc_codigo_referencia = f.fac_codigo AND ana.clt_codigo = f.clt_codigo");
-        QVariantList params{m_ctx.session.CurrentCompany, m_location};
-        if (m_ownLeftOut) {
-            sql += QStringLiteral(" AND NOT (ana.tdo_codigo_referencia = ? AND ana.cxc_codigo_referencia = ?)");
-            params << m_savingType << m_savingNumber;
+        for (const auto& [type, numbers] : numbersByType(m_documents.keys(), 5)) {
+            QString sql = QStringLiteral(
+                "SELECT DISTINCT ana.tdo_codigo AS tipo, ana.cxc_codigo AS numero, ana.tdo_codigo_referencia AS "
+                "venta_tipo, ana.cxc_codigo_referencia AS venta, ana.ana_monto AS monto FROM anticipo_aplicado ana "
+                "CROSS JOIN facturas f WHERE ana.cia_codigo = ? AND ana.loc_codigo = ? AND ana.tdo_codigo = ? "
+                "AND ana.cxc_codigo IN (%1) AND ana.ana_estado = 'P' AND f.cia_codigo = ana.cia_codigo "
+                "AND f.tdo_codigo = ana.tdo_codigo_referencia AND f.fac_codigo = ana.cxc_codigo_referencia "
+                "AND f.clt_codigo = ana.clt_codigo AND f.fac_estado = 'P'")
+                              .arg(marks(numbers.size()));
+            QVariantList params{m_ctx.session.CurrentCompany, m_location, type};
+            for (qint64 n : numbers)
+                params << n;
+            if (m_ownLeftOut) {
+                sql += QStringLiteral(" AND NOT (ana.tdo_codigo_referencia = ? AND ana.cxc_codigo_referencia = ?)");
+                params << m_savingType << m_savingNumber;
+            }
+            for (const Row& r : m_ctx.db.rows(sql, params))
+                if (Document* d = find(r.text(QStringLiteral("tipo")), r.integer(QStringLiteral("numero"))))
+                    d->advanceUse += r.money(QStringLiteral("monto"));
         }
-        for (const Row& r : m_ctx.db.rows(sql, params))
-            if (Document* d = find(r.text(QStringLiteral("tipo")), r.integer(QStringLiteral("numero"))))
-                d->advanceUse += r.money(QStringLiteral("monto"));
     }
 
     // The stored rows (instalment code and balance, by cxc_item) of the documents.
     void readStoredRows(const QList<DocumentKey>& documents)
     {
-        QMap<QString, QList<qint64>> byType;
-        for (const DocumentKey& key : documents)
-            byType[key.first] << key.second;
-        const int perStatement = qBound(1, m_ctx.db.dialect().maxParameters() - 3, 500);
-        for (auto it = byType.cbegin(); it != byType.cend(); ++it) {
-            for (qsizetype from = 0; from < it->size(); from += perStatement) {
-                const QList<qint64> numbers = it->mid(from, perStatement);
-                QVariantList params{m_ctx.session.CurrentCompany, m_location, it.key()};
-                QStringList marks;
-                for (qint64 n : numbers) {
-                    params << n;
-                    marks << QStringLiteral("?");
-                }
-                for (const Row& r : m_ctx.db.rows(
-                         QStringLiteral("SELECT cxc_codigo, pag_codigo, cxc_balance FROM transacciones_cxc WHERE "
-                                        "cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo IN (%1) "
-                                        "ORDER BY cxc_codigo, cxc_item")
-                             .arg(marks.join(QStringLiteral(", "))),
-                         params))
-                    if (Document* d = find(it.key(), r.integer(QStringLiteral("cxc_codigo"))))
-                        d->rows << qMakePair(r.text(QStringLiteral("pag_codigo")), r.money(QStringLiteral("cxc_balance")));
-            }
+        for (const auto& [type, numbers] : numbersByType(documents, 3)) {
+            QVariantList params{m_ctx.session.CurrentCompany, m_location, type};
+            for (qint64 n : numbers)
+                params << n;
+            for (const Row& r : m_ctx.db.rows(
+                     QStringLiteral("SELECT cxc_codigo, pag_codigo, cxc_balance FROM transacciones_cxc WHERE "
+                                    "cia_codigo = ? AND loc_codigo = ? AND tdo_codigo = ? AND cxc_codigo IN (%1) "
+                                    "ORDER BY cxc_codigo, cxc_item")
+                         .arg(marks(numbers.size())),
+                     params))
+                if (Document* d = find(type, r.integer(QStringLiteral("cxc_codigo"))))
+                    d->rows << qMakePair(r.text(QStringLiteral("pag_codigo")), r.money(QStringLiteral("cxc_balance")));
         }
     }
 
@@ -376,6 +410,33 @@ QHash<QString, Money> UnpostedByInstalmentAt(SessionContext ctx, const QString& 
                               PendingOnDocuments::Applications | PendingOnDocuments::Returns
                                   | PendingOnDocuments::Advances)
         .unposted(key, instalment);
+}
+
+QHash<QPair<QString, qint64>, QHash<QString, Money>> UnpostedByDocuments(SessionContext ctx,
+                                                                         const QList<QPair<QString, qint64>>& documents,
+                                                                         const QString& savingType,
+                                                                         qint64 savingNumber)
+{
+    QList<DocumentKey> keys;
+    for (const auto& [type, number] : documents)
+        keys << DocumentKey(type.trimmed(), number);
+    const PendingOnDocuments pending(ctx, ctx.session.CurrentLocation, keys, savingType, savingNumber,
+                                     PendingOnDocuments::Applications | PendingOnDocuments::Returns
+                                         | PendingOnDocuments::Advances);
+    QHash<DocumentKey, QHash<QString, Money>> out;
+    for (const DocumentKey& key : keys)
+        out.insert(key, pending.unposted(key, std::nullopt));
+    return out;
+}
+
+Money UnpostedOnInstalment(const QHash<QString, Money>& byInstalment, const QString& instalment)
+{
+    if (!blank(instalment))
+        return byInstalment.value(instalment.trimmed());
+    Money all;
+    for (const Money& sum : byInstalment)
+        all += sum;
+    return all;
 }
 
 QHash<QString, Money> UnpostedByInstalment(SessionContext ctx, const QString& documentType, qint64 number,

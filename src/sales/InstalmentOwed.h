@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <optional>
 
@@ -47,6 +48,20 @@ QHash<QString, Money> UnpostedByInstalmentAt(SessionContext ctx, const QString& 
                                              qint64 number, const std::optional<QString>& instalment,
                                              const QString& savingType, qint64 savingNumber);
 
+// The same sums for several documents of the current location at once (every
+// instalment of each, as UnpostedByInstalment without an instalment reads them), keyed
+// by document (its type trimmed, and number): read in the few statements
+// InstalmentsOwedNow takes, however many documents.
+QHash<QPair<QString, qint64>, QHash<QString, Money>> UnpostedByDocuments(SessionContext ctx,
+                                                                         const QList<QPair<QString, qint64>>& documents,
+                                                                         const QString& savingType,
+                                                                         qint64 savingNumber);
+
+// What the pending documents do to one instalment, taken from its document's sums by
+// instalment code (as UnpostedByInstalment or UnpostedByDocuments read them); a blank
+// instalment: the whole document.
+Money UnpostedOnInstalment(const QHash<QString, Money>& byInstalment, const QString& instalment);
+
 // The first part of those sums alone (pending receipts, notes and collectors'
 // receipts), keyed by instalment code.
 QHash<QString, Money> PendingApplicationsByInstalment(SessionContext ctx, const QString& documentType, qint64 number,
@@ -79,9 +94,10 @@ struct InstalmentTake {
 
 // What each of the instalments (a blank instalment: the whole document) owes now, as
 // InstalmentOwedNow reads it, in the order given; read together, in a few statements
-// whatever their number: one for each kind of pending document at the location and
-// one for the stored rows of each few hundred documents of a type. The amounts are
-// not read.
+// whatever their number: for each few hundred documents of a type, one for each kind
+// of pending document that refers to them (found from the documents, never by walking
+// the location's pending work) and one for their stored rows. The amounts are not
+// read.
 QList<Money> InstalmentsOwedNow(SessionContext ctx, const QList<InstalmentTake>& instalments,
                                 const QString& savingType, qint64 savingNumber);
 

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "schema/ArticleTrigramIndex.h"
 #include "schema/EcfStateSearchIndexes.h"
+#include "schema/PendingStateIndexes.h"
 
 namespace quorbit {
 
@@ -408,6 +409,7 @@ void CreateBaseSchema(Database& db)
     CreateMissingTables(db, BaseTables(), BaseViews(db.dialect()));
     EnsureArticleTrigramIndex(db);
     EnsureEcfStateSearchIndexes(db);
+    EnsurePendingStateIndexes(db);
 }
 
 int ColumnWidth(const QString& table, const QString& column)

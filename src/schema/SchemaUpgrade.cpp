@@ -5,6 +5,7 @@
 #include "schema/ArticleTrigramIndex.h"
 #include "schema/BaseSchema.h"
 #include "schema/EcfStateSearchIndexes.h"
+#include "schema/PendingStateIndexes.h"
 
 #include <QHash>
 #include <QSet>
@@ -301,13 +302,6 @@ const std::vector<UpgradeIndex>& UpgradeIndexes()
         // The cash desk lists a location's queued receipts still waiting.
         {QStringLiteral("transaccion_cxc_cola"),
          {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("cxc_estado")}},
-        // What an instalment or an advance holds now starts from the location's pending
-        // transactions, credit returns and the company's pending sales.
-        {QStringLiteral("transacciones_cxc"),
-         {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("cxc_estado")}},
-        {QStringLiteral("devoluciones_ventas"),
-         {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("dev_estado")}},
-        {QStringLiteral("facturas"), {QStringLiteral("cia_codigo"), QStringLiteral("fac_estado")}},
     };
     return indexes;
 }
@@ -320,10 +314,6 @@ const std::vector<UpgradeIndex>& UpgradeIndexesOfAddedColumns()
         {QStringLiteral("cobrador_recibo_detalle"),
          {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("tdo_codigo_referencia"),
           QStringLiteral("cxc_codigo_referencia"), QStringLiteral("pag_codigo_referencia")}},
-        // What an instalment holds now starts from the location's pending collector
-        // receipts; older databases get their header table from the base declarations.
-        {QStringLiteral("cobrador_recibo"),
-         {QStringLiteral("cia_codigo"), QStringLiteral("loc_codigo"), QStringLiteral("cre_estado")}},
     };
     return indexes;
 }
@@ -731,6 +721,9 @@ void UpgradeDatabaseSchema(Database& db, const std::vector<UpgradeDataStep>& dat
     EnsureBaseDeclarations(db);
     for (const UpgradeIndex& index : UpgradeIndexesOfAddedColumns())
         EnsureIndex(db, index);
+    // Once every table is there: the indexes of the pending rows, in place of those an
+    // older version made over every row.
+    EnsurePendingStateIndexes(db);
     for (const UpgradeDataStep& step : dataSteps)
         RunUpgradeDataStep(db, step);
 }

@@ -170,7 +170,8 @@ bool RunUpgradeDataStep(Database& db, const UpgradeDataStep& step);
 // EnsureEcfStateSearchIndexes (the e-CF monitor's: the typed e-NCF's index and the
 // statistics of its filters), then EnsureBaseDeclarations (the rest of the base
 // tables, their columns and the views), then EnsureIndex for each of
-// UpgradeIndexesOfAddedColumns(), then RunUpgradeDataStep for each of
+// UpgradeIndexesOfAddedColumns(), then EnsurePendingStateIndexes (the indexes of the
+// pending rows, in place of the older ones over every row), then RunUpgradeDataStep for each of
 // `dataSteps` (by default UpgradeDataSteps()).
 // Safe to run any number of times; on a database that has everything it only reads
 // the catalogue (EnsureBaseDeclarations tells what else it does). The first failure stops it with a

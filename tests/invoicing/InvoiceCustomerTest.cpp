@@ -1,6 +1,8 @@
 #include "invoicing/InvoiceCustomer.h"
 #include "platform/ActionHandler.h"
+#include "schema/BaseSchema.h"
 #include "session/SessionRoutinesFixture.h"
+#include "support/SqlitePlans.h"
 
 #include <optional>
 
@@ -336,6 +338,22 @@ TEST_P(InvoiceCustomer, AdvancesAvailable)
         EXPECT_EQ(doc.customerHasAdvances, c.expected);
     }
     EXPECT_FALSE(HasAdvancesToApply(ctx(), "O"));
+}
+
+// The customer's advances are looked up by the customer's index, never by walking the
+// location's ledger, on SQLite, which plans without statistics.
+TEST_P(InvoiceCustomer, AdvancesAvailableAreReadByTheCustomersIndex)
+{
+    if (db().engine() != Engine::SQLite)
+        GTEST_SKIP() << "the plans are SQLite's";
+    const TableDef& ledger = BaseTable("transacciones_cxc");
+    ASSERT_EQ(ledger.indexes[0].columns, QStringList({"cia_codigo", "clt_codigo"}));
+    quorbit::test::RecordedStatements recorded(db());
+    HasAdvancesToApply(ctx(), "C1");
+    const QList<quorbit::test::StatementPlan> plans = recorded.plans("transacciones_cxc");
+    ASSERT_EQ(plans.size(), 1);
+    EXPECT_TRUE(plans[0].plan.join('\n').contains(IndexName(ledger, 0) + " (cia_codigo=? AND clt_codigo=?)"))
+        << plans[0].plan.join('\n').toStdString();
 }
 
 TEST_P(InvoiceCustomer, CustomerQueriesBindTheCode)

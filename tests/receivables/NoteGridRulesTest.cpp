@@ -138,6 +138,38 @@ TEST_P(NoteGrid, PendingListShowsWhatIsLeftAvailable)
     }
 }
 
+// The pending list reads what every open document of the customer owes at once: a
+// customer with six open invoices costs it the statements one with a single invoice
+// does, and each invoice shows its own figure, reference and fiscal number.
+TEST_P(NoteGrid, PendingListReadsAllOpenDocumentsAtOnce)
+{
+    const auto statements = [this] {
+        const quint64 before = db().statementsRun();
+        const QList<ReceiptLine> listed = NotePendingList(ctx(), note, noteType());
+        return std::pair{db().statementsRun() - before, listed};
+    };
+    const auto [one, single] = statements();
+    ASSERT_EQ(single.size(), 2);
+    for (qint64 number = 101; number <= 105; ++number) {
+        receivable({.number = number, .pag = "01"});
+        db().execute("UPDATE transacciones_cxc SET cxc_referencia = ? WHERE tdo_codigo = ? AND cxc_codigo = ?",
+                     {QStringLiteral("REF %1").arg(number), "FC", number});
+        db().insert(BaseTable("facturas"), Row{{"cia_codigo", "01"}, {"loc_codigo", "01"}, {"tdo_codigo", "FC"},
+                                               {"fac_codigo", number}, {"clt_codigo", "C1"}, {"fac_estado", "A"},
+                                               {"fac_ncf", QStringLiteral("B01%1").arg(number, 8, 10, QLatin1Char('0'))}});
+    }
+    application({.headerEstado = "P", .lineEstado = "P", .refNumber = 103, .monto = "30"});
+    const auto [six, listed] = statements();
+    EXPECT_EQ(six, one);
+    QStringList shown;
+    for (const ReceiptLine& l : listed)
+        shown << QStringLiteral("%1/%2=%3 %4 %5").arg(l.cxc_codigo, l.pag_codigo, l.balance.toText(2), l.cxc_referencia,
+                                                        l.fac_ncf);
+    EXPECT_EQ(shown, QStringList({"100/01=100.00  ", "100/02=100.00  ", "101/01=100.00 REF 101 B0100000101",
+                                  "102/01=100.00 REF 102 B0100000102", "103/01=70.00 REF 103 B0100000103",
+                                  "104/01=100.00 REF 104 B0100000104", "105/01=100.00 REF 105 B0100000105"}));
+}
+
 // Refunding a down payment lists the credit-side invoice rows only; a note on account
 // the debit-side ones.
 TEST_P(NoteGrid, RefundModeListsCreditSideRowsOnly)

@@ -1,7 +1,12 @@
 #include "receivables/ReceivableLedger.h"
 
 #include "platform/Errors.h"
+#include "receivables/NotePrint.h"
 #include "receivables/ReceivablesFixture.h"
+#include "schema/BaseSchema.h"
+#include "support/SqlitePlans.h"
+
+#include <functional>
 
 using namespace quorbit;
 using namespace quorbit::test;
@@ -43,6 +48,47 @@ TEST_P(ReceivableLedger, AQuoteInACustomerCodeIsTakenLiterally)
     receivable({.number = 200});
     EXPECT_EQ(Keys(OpenTrsCliente(ctx(), "O'NEIL")), QStringList({"FC-100/01"}));
     EXPECT_TRUE(OpenTrsCliente(ctx(), "C1' OR '1'='1").isEmpty());
+}
+
+// The reads of a customer's posted rows take the customer's rows by the customer's
+// index (or a document's by its key), never the location's by the index of the
+// pending ones, on SQLite, which plans without statistics.
+TEST_P(ReceivableLedger, ReadsOfACustomersPostedRowsUseTheCustomersIndex)
+{
+    if (db().engine() != Engine::SQLite)
+        GTEST_SKIP() << "the plans are SQLite's";
+    receivable({.number = 100, .pag = "01"});
+    receivable({.number = 300, .estado = "P"});
+    const TableDef& ledger = BaseTable("transacciones_cxc");
+    ASSERT_EQ(ledger.indexes[0].columns, QStringList({"cia_codigo", "clt_codigo"}));
+    const QString customers = IndexName(ledger, 0) + " (cia_codigo=? AND clt_codigo=?)";
+    const struct {
+        const char* name;
+        std::function<void()> read;
+    } cases[] = {
+        {"the open instalments (receipt, note grid)", [this] { OpenTrsCliente(ctx(), "C1"); }},
+        {"the open instalments of one invoice", [this] { OpenTrsCliente(ctx(), "C1", "FC", 100); }},
+        {"a note's pending balance", [this] { NotePendingBalance(ctx(), "C1"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordedStatements recorded(db());
+        c.read();
+        int read = 0;
+        for (const StatementPlan& p : recorded.plans("transacciones_cxc")) {
+            if (!p.sql.contains("cxc_estado = 'A'"))
+                continue;
+            ++read;
+            // The ledger's search, not its lines'.
+            for (const QString& line : p.plan) {
+                if (line.contains("transacciones_cxc_") && !line.contains("transacciones_cxc_detalle")) {
+                    EXPECT_TRUE(line.contains(customers) || line.contains("cxc_codigo=?"))
+                        << line.toStdString() << "\n" << p.sql.toStdString();
+                }
+            }
+        }
+        EXPECT_EQ(read, 1);
+    }
 }
 
 TEST_P(ReceivableLedger, InstalmentOrderAgainstTheStoredDocument)

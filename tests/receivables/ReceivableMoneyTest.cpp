@@ -8,6 +8,7 @@
 
 #include "platform/Errors.h"
 #include "receivables/ReceivablesFixture.h"
+#include "support/SqlitePlans.h"
 
 #include <functional>
 
@@ -823,6 +824,27 @@ TEST_P(OwedNowAtOnce, TheInstalmentsOfASaveAreReadTogether)
     EXPECT_EQ(together[2], M("200")) << "AN-9 less what the pending sale takes";
     EXPECT_EQ(together[4], M("99")) << "FC-300 01 less the pending receipt";
     EXPECT_EQ(together.last(), M("100")) << "FC-319 10: nothing pending";
+}
+
+// What the instalments and advances of a save hold now is read from those documents,
+// by what refers to them, and never from the location's or the company's pending work
+// by its state, on SQLite, which plans without statistics: no statement searches by a
+// state or scans a table.
+TEST_P(OwedNowAtOnce, TheFigureStartsFromTheDocumentsTheSaveTakes)
+{
+    if (db().engine() != Engine::SQLite)
+        GTEST_SKIP() << "the plans are SQLite's";
+    creditReturn(3, "100");
+    saleTakingTheAdvance(5, "100");
+    RecordedStatements recorded(db());
+    const QList<Money> owed = InstalmentsOwedNow(ctx(), {{"FC", "100", "01", M("1")}, {"AN", "9", "", M("1")}}, "RI", 0);
+    ASSERT_EQ(owed.size(), 2);
+    const QList<StatementPlan> plans = recorded.plans();
+    ASSERT_GE(plans.size(), 5);
+    for (const StatementPlan& p : plans)
+        for (const QString& line : p.plan)
+            EXPECT_FALSE(line.contains("_estado=") || line.startsWith("SCAN"))
+                << line.toStdString() << "\n" << p.sql.toStdString();
 }
 
 QUORBIT_ON_ALL_ENGINES(OwedNowAtOnce);

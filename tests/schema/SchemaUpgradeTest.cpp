@@ -1,6 +1,7 @@
 #include "platform/Errors.h"
 #include "schema/ArticleTrigramIndex.h"
 #include "schema/EcfStateSearchIndexes.h"
+#include "schema/PendingStateIndexes.h"
 #include "schema/BaseSchema.h"
 #include "schema/SchemaUpgrade.h"
 #include "support/TestDatabase.h"
@@ -156,6 +157,8 @@ protected:
         const quint64 declarations = 2 + BaseTables().size() +
                                      (GetParam() == Engine::PostgreSQL ? 3 * BaseViews().size() : 0);
         const quint64 trigramReads = GetParam() == Engine::SQLite ? 2 : 1;
+        // Whether each index of the pending rows is there, and the older one it replaces.
+        const quint64 pendingStateReads = 2 * PendingStateIndexes().size();
         // PostgreSQL reads the decimals of each column the upgrade widens, and the type
         // of each flag column and auto-numbered column it may have to change.
         const quint64 widthReads = GetParam() == Engine::PostgreSQL
@@ -165,7 +168,7 @@ protected:
         EXPECT_EQ(db().statementsRun() - statements,
                   quint64(UpgradeTables().size() + UpgradeColumns().size() + UpgradeSurrogateKeys().size() +
                           UpgradeIndexes().size() + UpgradeIndexesOfAddedColumns().size() + 1) +
-                      trigramReads + declarations + widthReads);
+                      trigramReads + declarations + widthReads + pendingStateReads);
         EXPECT_EQ(catalogue(), before);
     }
 
@@ -412,12 +415,6 @@ TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheIndexesOfTheSearches)
          {"transaccion_cxc_cola", {"cia_codigo", "loc_codigo", "cxc_estado"}},
          "missing",
          "plain"},
-        // The location's pending transactions, credit returns and the company's pending
-        // sales, which what an instalment or an advance holds now starts from.
-        {"ix_transacciones_cxc_3", {"transacciones_cxc", {"cia_codigo", "loc_codigo", "cxc_estado"}}, "missing", "plain"},
-        {"ix_devoluciones_ventas_2", {"devoluciones_ventas", {"cia_codigo", "loc_codigo", "dev_estado"}}, "missing",
-         "plain"},
-        {"ix_facturas_6", {"facturas", {"cia_codigo", "fac_estado"}}, "missing", "plain"},
     };
     ASSERT_EQ(std::size(cases), UpgradeIndexes().size());
     for (const auto& c : cases)
@@ -428,6 +425,64 @@ TEST_P(SchemaUpgradeTest, OlderDatabaseGetsTheIndexesOfTheSearches)
     for (const auto& c : cases) {
         EXPECT_EQ(indexState(c.name), c.after) << c.name;
         EXPECT_FALSE(EnsureIndex(db(), c.index)) << c.name << " is there already";
+    }
+}
+
+// The indexes of the pending states that the last version made over every row give way
+// to those of the pending rows alone, which a statement asking for posted rows cannot
+// take; an older database without them gets them; the rows stay, and a second run
+// changes nothing.
+TEST_P(SchemaUpgradeTest, PendingStateIndexesHoldThePendingRowsAlone)
+{
+    const struct {
+        const char* name;
+        bool lastVersions;  // the database has the last version's indexes over every row
+    } cases[] = {
+        {"a database of the last version", true},
+        {"an older database", false},
+    };
+    // What the last version indexed over every row under each name.
+    const QMap<QString, QString> former{
+        {"ix_transacciones_cxc_3", "transacciones_cxc (cia_codigo, loc_codigo, cxc_estado)"},
+        {"ix_devoluciones_ventas_2", "devoluciones_ventas (cia_codigo, loc_codigo, dev_estado)"},
+        {"ix_facturas_6", "facturas (cia_codigo, fac_estado)"},
+        {"ix_cobrador_recibo_1", "cobrador_recibo (cia_codigo, loc_codigo, cre_estado)"},
+    };
+    const auto exists = [this](const QString& name) {
+        return db().row(db().dialect().indexQuery(), {name.toLower()}).has_value();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        createOlderSchema();
+        for (const PendingStateIndex& index : PendingStateIndexes()) {
+            ASSERT_FALSE(exists(index.name)) << qPrintable(index.name);
+            ASSERT_TRUE(former.contains(index.replaces)) << qPrintable(index.replaces);
+        }
+        if (c.lastVersions)
+            for (auto f = former.cbegin(); f != former.cend(); ++f)
+                db().exec(QStringLiteral("CREATE INDEX %1 ON %2").arg(f.key(), f.value()));
+        insertRow(QStringLiteral("transacciones_cxc"), {{"cia_codigo", "01"}, {"loc_codigo", "01"},
+                                                        {"tdo_codigo", "RI"}, {"cxc_codigo", 1}, {"cxc_item", 1},
+                                                        {"cxc_estado", "P"}});
+
+        UpgradeDatabaseSchema(db());
+        for (const QString& name : former.keys())
+            EXPECT_FALSE(exists(name)) << qPrintable(name);
+        for (const PendingStateIndex& index : PendingStateIndexes()) {
+            EXPECT_TRUE(exists(index.name)) << qPrintable(index.name);
+            if (db().engine() == Engine::SQLite)
+                EXPECT_EQ(db().scalar("SELECT sql FROM sqlite_master WHERE name = ?", {index.name}).toString(),
+                          CreatePendingStateIndexStatement(index));
+            else
+                EXPECT_TRUE(db().scalar("SELECT indexdef FROM pg_indexes WHERE indexname = ?", {index.name})
+                                .toString()
+                                .contains(" WHERE "))
+                    << qPrintable(index.name);
+        }
+        EXPECT_FALSE(EnsurePendingStateIndexes(db()));
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM transacciones_cxc WHERE cxc_estado = 'P'").toInt(), 1);
     }
 }
 
@@ -872,9 +927,9 @@ TEST_P(SchemaUpgradeTest, OlderReceivablesGetTheLocationNameAndTheCollectorRecei
         EXPECT_EQ(Sorted(db().tableColumns(table)), BaseColumnNames(table)) << table;
     // The lines' columns are there, the index of what they apply to an instalment and
     // the header's of the location's pending receipts.
-    ASSERT_EQ(UpgradeIndexesOfAddedColumns().size(), 2u);
-    for (const UpgradeIndex& index : UpgradeIndexesOfAddedColumns())
-        EXPECT_FALSE(EnsureIndex(db(), index)) << qPrintable(index.table);
+    ASSERT_EQ(UpgradeIndexesOfAddedColumns().size(), 1u);
+    EXPECT_FALSE(EnsureIndex(db(), UpgradeIndexesOfAddedColumns().front()));
+    EXPECT_FALSE(EnsurePendingStateIndexes(db()));
     const QList<Row> lines = db().rows("SELECT cia_codigo, fpa_codigo, crd_item, crd_monto FROM cobrador_recibo_detalle");
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].value("fpa_codigo").toString(), "EF");
