@@ -252,9 +252,9 @@ void CheckLineComplete(const SaleLine& line, const std::function<bool(const QStr
     if (line.quantity <= 0)
         throw Refusal(QStringLiteral("Debe especificar una cantidad.!"))
             .withFocus(LineFieldFocus(LineField::Quantity));
-    // Leaving the price without interest prices the line with interest: both are needed.
-    const double price =
-        priceField == LineField::PriceWithoutInterest ? std::min(line.priceWithoutInterest, line.price) : line.price;
+    // A grid that builds the interest into its prices takes the price typed without it;
+    // the price with interest follows from it.
+    const double price = priceField == LineField::PriceWithoutInterest ? line.priceWithoutInterest : line.price;
     if (price <= 0)
         throw Refusal(QStringLiteral("Debe especificar un precio.!")).withFocus(LineFieldFocus(priceField));
 }
