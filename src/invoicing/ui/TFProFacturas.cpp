@@ -12,6 +12,7 @@
 #include "sales/ui/ItemGridPanel.h"
 #include "sales/ui/OrderNumbersPanel.h"
 #include "invoicing/ui/Tframeacuerdoventa.h"
+#include "session/ViewOnlyScope.h"
 #include "session/ui/Tframedocumentos.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
@@ -462,12 +463,7 @@ void TFProFacturas::activateStandard()
         m_viewOnly = handedOver->viewOnly;
     // The header's rules read the screen's own view-only mode while it activates; the
     // session's flag is given back as it was, for the window it was handed to.
-    struct ViewOnlyScope {
-        Session& session;
-        const bool handed;
-        ~ViewOnlyScope() { session.DocumentViewOnly = handed; }
-    } viewOnlyScope{s, s.DocumentViewOnly};
-    s.DocumentViewOnly = m_viewOnly;
+    const ViewOnlyScope viewOnlyScope(s, m_viewOnly);
     // While the screen is open only a hardware store may change its company or
     // location from the main window.
     if (!m_companyButtonSet) {

@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/Notices.h"
 #include "platform/ActionHandler.h"
+#include "session/ViewOnlyScope.h"
 #include "session/CodeLookups.h"
 #include "session/DataModule.h"
 #include "session/DocumentHandOver.h"
@@ -176,12 +177,7 @@ void TFProFacturasBatch::activateAtLocation()
     if (handedOver && handedOver->number > 0)
         m_viewOnly = handedOver->viewOnly;
     // The header's rules read the screen's own view-only mode while it activates.
-    struct ViewOnlyScope {
-        Session& session;
-        const bool handed;
-        ~ViewOnlyScope() { session.DocumentViewOnly = handed; }
-    } viewOnlyScope{s, s.DocumentViewOnly};
-    s.DocumentViewOnly = m_viewOnly;
+    const ViewOnlyScope viewOnlyScope(s, m_viewOnly);
     if (handedOver && handedOver->number > 0) {
         loadInvoice(handedOver->type, handedOver->number);
     } else if (handedOver && !handedOver->referenceType.isEmpty() && handedOver->referenceNumber > 0) {
