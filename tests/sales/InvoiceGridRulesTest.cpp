@@ -494,9 +494,9 @@ TEST_P(InvoiceGridRules, ASaveTakesOnlyWholeRows)
          "Descuento no válido para esta localidad.!", LineField::Discount},
         {"no price without interest", [](SaleLine& l) { l.priceWithoutInterest = 0; }, true,
          "Debe especificar un precio.!", LineField::PriceWithoutInterest},
-        // Leaving the price without interest prices the line with interest.
-        {"the price with interest never computed", [](SaleLine& l) { l.price = 0; }, true,
-         "Debe especificar un precio.!", LineField::PriceWithoutInterest},
+        // The price with interest follows from the price typed without it: a row whose
+        // price cell was not left yet is whole.
+        {"the price with interest not computed yet", [](SaleLine& l) { l.price = 0; }, true, "", std::nullopt},
         {"a price without interest where the grid has none", [](SaleLine& l) { l.priceWithoutInterest = 0; },
          false, "", std::nullopt},
     };
